@@ -4,7 +4,8 @@
 #   LETTERLOOM_WINDOWS_DEPS  install prefix of the static third-party libraries that
 #                            tools/windows-deps builds (default: build-windows/deps/prefix)
 #   LETTERLOOM_WINEPREFIX    the Wine prefix tests run in (default: <build folder>/wine); it is
-#                            set here so no Wine prefix is ever made in the home folder
+#                            set here so no Wine prefix is ever made in the home folder. Wine's
+#                            server sockets go to tmp/ beside it (TMPDIR), not to /tmp.
 # zlib comes from Debian's libz-mingw-w64-dev in /usr/x86_64-w64-mingw32.
 
 set(CMAKE_SYSTEM_NAME Windows)
@@ -17,8 +18,8 @@ set(CMAKE_C_COMPILER ${_letterloom_host}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_letterloom_host}-g++-posix)
 set(CMAKE_RC_COMPILER ${_letterloom_host}-windres)
 
-set(LETTERLOOM_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build-windows/deps/prefix"
-    CACHE PATH "Install prefix of the static Windows libraries")
+get_filename_component(_letterloom_deps "${CMAKE_CURRENT_LIST_DIR}/../build-windows/deps/prefix" ABSOLUTE)
+set(LETTERLOOM_WINDOWS_DEPS "${_letterloom_deps}" CACHE PATH "Install prefix of the static Windows libraries")
 get_filename_component(LETTERLOOM_WINDOWS_DEPS "${LETTERLOOM_WINDOWS_DEPS}" ABSOLUTE)
 set(LETTERLOOM_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix for running tests")
 # try_compile projects read this file again; they get the same prefixes.
@@ -40,6 +41,10 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests (and gtest_discover_tests at build time) run through Wine in the build's own prefix.
+# tools/build-windows sets the same environment for the whole run.
+get_filename_component(_letterloom_wine_tmp "${LETTERLOOM_WINEPREFIX}" DIRECTORY)
+set(_letterloom_wine_tmp "${_letterloom_wine_tmp}/tmp")
+file(MAKE_DIRECTORY "${_letterloom_wine_tmp}")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env "WINEPREFIX=${LETTERLOOM_WINEPREFIX}" WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+    /usr/bin/env "WINEPREFIX=${LETTERLOOM_WINEPREFIX}" "TMPDIR=${_letterloom_wine_tmp}"
+    WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
