@@ -14,7 +14,10 @@
 #include "codec/stream_decoder.h"
 #include "resources/version.h"
 #include "sysio/files.h"
+#include "sysio/io_status.h"
+#include "sysio/output_file.h"
 #include "sysio/process_io.h"
+#include "sysio/signal_cleanup.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ constexpr char kHelp[] =
     "  decode INPUT [OUTPUT]  writes the text held by the PNG INPUT to OUTPUT\n"
     "                         (standard output when OUTPUT is absent or \"-\")\n"
     "\n"
+    "An existing regular OUTPUT is replaced whole, keeping its mode; a link's\n"
+    "target is written; a device or pipe (/dev/stdout too) is written into;\n"
+    "a write-protected file or a folder is refused.\n"
+    "\n"
     "Exit status: 0 done, 1 bad usage, 2 a file cannot be read, loaded or\n"
     "written, 3 the text is too large for the largest picture.\n";
 
@@ -50,61 +57,69 @@ int Usage() {
   return kExitUsage;
 }
 
-// The one error line for a codec failure on `file`.
-int FailWith(codec::Error error, const std::string& file, int openErrno) {
-  std::string cause = codec::ErrorText(error);
-  if (error == codec::Error::CannotOpen) cause += std::string(": ") + std::strerror(openErrno);
+// The one error line for a codec failure on `file`; `cause` says why a
+// file could not be opened when the error is CannotOpen.
+int FailWith(codec::Error error, const std::string& file, const sysio::IoStatus& cause = {}) {
+  std::string text = codec::ErrorText(error);
+  if (error == codec::Error::CannotOpen && !cause.ok()) text += ": " + cause.Text();
   if (error == codec::Error::TooLarge) {
-    cause = "text too large: at most " + std::to_string(codec::kMaxTextBytes) +
-            " bytes fit in a picture";
+    text = "text too large: at most " + std::to_string(codec::kMaxTextBytes) + " bytes fit in a picture";
   }
-  return Fail(error == codec::Error::TooLarge ? kExitTooLarge : kExitFile, file, cause);
+  return Fail(error == codec::Error::TooLarge ? kExitTooLarge : kExitFile, file, text);
 }
 
-codec::TextRead ReadSource(const std::string& input, codec::PixelList& pixels) {
-  if (input == kStdio) return codec::ReadStreamFrom(stdin, pixels);
-  return codec::ReadStreamSource(input, pixels);
+int FailToWrite(const std::string& file, const sysio::IoStatus& cause) {
+  return Fail(kExitFile, file, "cannot write: " + cause.Text());
 }
 
+// Writes the result by the rule of sysio::OutputFile: a regular file is
+// replaced atomically, a device or pipe written into, a folder or a
+// write-protected file refused.
 int WriteOutput(const std::string& bytes, const std::string& output) {
-  if (output == kStdio) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    if (!written || std::fflush(stdout) != 0) {
-      return Fail(kExitFile, "standard output", std::string("cannot write: ") + std::strerror(errno));
-    }
-    return kExitOk;
-  }
-  errno = 0;
-  if (!sysio::ReplaceFileAtomically(output, bytes)) {
-    return Fail(kExitFile, output,
-                std::string("cannot write") + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
-  }
-  return kExitOk;
+  const bool standard = output == kStdio;
+  const std::string name = standard ? "standard output" : output;
+  sysio::OutputFile file = standard ? sysio::OutputFile::StandardOutput() : sysio::OutputFile(output);
+  if (!file.status()) return FailToWrite(name, file.status());
+  sysio::IoStatus written = file.Write(bytes);
+  if (written) written = file.Commit();
+  return written ? kExitOk : FailToWrite(name, written);
 }
 
 int Encode(const std::string& input, const std::string& output) {
-  const std::string inputName = input == kStdio ? "standard input" : input;
+  const bool standard = input == kStdio;
+  const std::string inputName = standard ? "standard input" : input;
+  sysio::IoStatus opened;
+  std::FILE* file = standard ? stdin : sysio::OpenForReading(input, opened);
+  if (file == nullptr) return FailWith(codec::Error::CannotOpen, inputName, opened);
   codec::PixelList pixels;
-  errno = 0;
-  const codec::TextRead read = ReadSource(input, pixels);
-  if (read.error != codec::Error::None) return FailWith(read.error, inputName, errno);
+  const codec::TextRead read = codec::ReadStreamFrom(file, pixels);
+  if (!standard) std::fclose(file);
+  if (read.error != codec::Error::None) return FailWith(read.error, inputName);
   const codec::Result<codec::Image> drawn = codec::DrawStreamImage(pixels, read.textBytes);
-  if (!drawn.ok()) return FailWith(drawn.error, inputName, 0);
+  if (!drawn.ok()) return FailWith(drawn.error, inputName);
   const codec::Result<std::string> png = codec::EncodePng(drawn.value);
-  if (!png.ok()) return FailWith(png.error, output, 0);
+  if (!png.ok()) return FailWith(png.error, output);
   return WriteOutput(png.value, output);
 }
 
 int Decode(const std::string& input, const std::string& output) {
   errno = 0;
   const codec::Result<codec::Image> loaded = codec::LoadImageFile(input);
-  if (!loaded.ok()) return FailWith(loaded.error, input, errno);
+  if (loaded.error == codec::Error::TooLarge) {  // the picture, not a text, is over the limits
+    return Fail(kExitFile, input, "picture too large: over " + std::to_string(codec::kMaxPicturePixels) +
+                                      " pixels or a side over " + std::to_string(codec::kMaxImageSide));
+  }
+  // LoadImageFile leaves the cause of CannotOpen in errno.
+  const sysio::IoStatus cause = errno != 0 ? sysio::IoStatus::Failure(errno) : sysio::IoStatus();
+  if (!loaded.ok()) return FailWith(loaded.error, input, cause);
   return WriteOutput(codec::DecodeText(loaded.value), output);  // an icon gives ""
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A temporary output file never outlives an INT, TERM or HUP.
+  sysio::RemoveTemporaryFilesOnSignals();
   // Texts and pictures pass through the standard streams byte for byte.
   if (!sysio::UseBinaryStandardStreams()) {
     return Fail(kExitFile, "standard input and output", "cannot be switched to binary mode");
