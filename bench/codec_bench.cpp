@@ -1,6 +1,5 @@
 // Times encode and decode of the largest text a picture holds against their zlib and libdeflate floors.
 #include <libdeflate.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ namespace {
 constexpr std::size_t kTextBytes = codec::kMaxTextBytes;  // 5,233,648: fills 1280 x 1024
 constexpr int kEncodeRepetitions = 5;
 constexpr int kDecodeRepetitions = 11;
+// Each decode sample times this many decodes: a process's CPU time is counted in ticks of
+// 10 ms (Linux) to 15.6 ms (Windows), longer than one decode takes.
+constexpr int kDecodesPerSample = 10;
 constexpr std::size_t kLineWidth = 70;
 constexpr int kZlibLevel = 9;
 constexpr double kEncodeGoal = 1.05;  // encode / compress2 level 9
@@ -89,10 +93,12 @@ double CpuMilliseconds() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double Milliseconds(const std::function<void()>& work) {
+// CPU time of one run of `work`, averaged over `runs` runs in a row.
+double Milliseconds(const std::function<void()>& work, int runs = 1) {
   const double start = CpuMilliseconds();
+  for (int i = 1; i < runs; ++i) work();
   work();
-  return CpuMilliseconds() - start;
+  return (CpuMilliseconds() - start) / runs;
 }
 
 double Median(std::vector<double> values) {
@@ -114,12 +120,17 @@ std::vector<std::uint8_t> RawRows(const codec::Image& image) {
   return raw;
 }
 
+// A new file in the system's temporary folder; empty when none can be made.
 std::string TempPath() {
-  char name[] = "/tmp/letterloom-bench-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return {};
-  close(fd);
-  return name;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return {};
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::filesystem::path path = folder / ("letterloom-bench-" + std::to_string(random()) + ".png");
+    if (!std::filesystem::exists(path, error)) return path.string();
+  }
+  return {};
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -176,9 +187,9 @@ int main() {
     compressMs.push_back(Milliseconds(compressFloor));
   }
   for (int i = 0; i < kDecodeRepetitions; ++i) {
-    decodeMs.push_back(Milliseconds(decode));
-    uncompressMs.push_back(Milliseconds(uncompressFloor));
-    libdeflateMs.push_back(Milliseconds(libdeflateFloor));
+    decodeMs.push_back(Milliseconds(decode, kDecodesPerSample));
+    uncompressMs.push_back(Milliseconds(uncompressFloor, kDecodesPerSample));
+    libdeflateMs.push_back(Milliseconds(libdeflateFloor, kDecodesPerSample));
   }
   std::remove(path.c_str());
   libdeflate_free_decompressor(decompressor);
@@ -198,8 +209,8 @@ int main() {
               decodeMedian, uncompressMedian, decodeMedian / uncompressMedian);
   std::printf("%48sfloor libdeflate        %8.1f ms   ratio %.3f\n", "", libdeflateMedian,
               decodeMedian / libdeflateMedian);
-  std::printf("medians of %d encode and %d decode repetitions, CPU time; goals: encode <= %.2f x compress2, "
-              "decode <= %.2f x uncompress\n",
-              kEncodeRepetitions, kDecodeRepetitions, kEncodeGoal, kDecodeGoal);
+  std::printf("medians of %d encode and %d decode samples (%d decodes each), CPU time; goals: encode <= %.2f x "
+              "compress2, decode <= %.2f x uncompress\n",
+              kEncodeRepetitions, kDecodeRepetitions, kDecodesPerSample, kEncodeGoal, kDecodeGoal);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "sysio/files.h"
 #include "sysio/io_status.h"
 #include "sysio/output_file.h"
+#include "sysio/process_io.h"
 #include "sysio/signal_cleanup.h"
 
 namespace {
@@ -119,7 +120,11 @@ int Decode(const std::string& input, const std::string& output) {
 int main(int argc, char** argv) {
   // A temporary output file never outlives an INT, TERM or HUP.
   sysio::RemoveTemporaryFilesOnSignals();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Texts and pictures pass through the standard streams byte for byte.
+  if (!sysio::UseBinaryStandardStreams()) {
+    return Fail(kExitFile, "standard input and output", "cannot be switched to binary mode");
+  }
+  const std::vector<std::string> args = sysio::ProgramArguments(argc, argv);
   if (args.size() == 1 && args[0] == "--help") {
     std::printf("%s%s", kUsage, kHelp);
     return kExitOk;

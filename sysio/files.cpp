@@ -1,107 +1,112 @@
-// POSIX implementation of file examination, whole-file reading, opening a source and the process's folders.
+// File examination, whole-file reading, opening a source and the process's folders, over the calls of os_calls.h.
 #include "sysio/files.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
 
-#include "sysio/posix_calls.h"
+#include "sysio/wide_text.h"
+#else
+#include <climits>
+#include <unistd.h>
+#endif
+
+#include "sysio/os_calls.h"
+#include "sysio/path_names.h"
 
 namespace sysio {
 namespace {
 
-using posix::FdGuard;
-using posix::OpenRetrying;
+using os::FdGuard;
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr unsigned kAnyWriteBit = 0222;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr const char* kDefaultTempDirectory = "/tmp";
+[[maybe_unused]] constexpr const char* kDefaultTempDirectory = "/tmp";
 
-FileKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  return FileKind::Other;
+FileKind KindOf(os::Kind kind) {
+  switch (kind) {
+    case os::Kind::Regular: return FileKind::Regular;
+    case os::Kind::Folder: return FileKind::Folder;
+    default: return FileKind::Other;
+  }
 }
 
-bool WriteProtected(const std::string& path, mode_t mode) {
+bool WriteProtected(const std::string& path, unsigned mode) {
   // access() and open() grant root every file, so a file whose mode has no
   // write bit at all is taken as write-protected for every user as well.
-  return (mode & kAnyWriteBit) == 0 || ::access(path.c_str(), W_OK) != 0;
+  return (mode & kAnyWriteBit) == 0 || !os::MayWrite(path);
 }
 
 }  // namespace
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::optional<os::FileInfo> info = os::InfoOfPath(path);
+  return info && info->kind == os::Kind::Regular;
 }
 
 FileAccess ProbeFileAccess(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileAccess::Unavailable;
-  if (!WriteProtected(path, st.st_mode)) {
-    FdGuard fd(OpenRetrying(path.c_str(), O_RDWR | O_NONBLOCK));
+  const std::optional<os::FileInfo> info = os::InfoOfPath(path);
+  if (!info || info->kind != os::Kind::Regular) return FileAccess::Unavailable;
+  if (!WriteProtected(path, info->mode)) {
+    FdGuard fd(os::Open(path, os::kReadWrite | os::kNoWait));
     if (fd.get() >= 0) return FileAccess::ReadWrite;
   }
-  FdGuard fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
+  FdGuard fd(os::Open(path, os::kRead | os::kNoWait));
   return fd.get() >= 0 ? FileAccess::ReadOnly : FileAccess::Unavailable;
 }
 
 bool IsWriteProtected(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return WriteProtected(path, st.st_mode);
+  const std::optional<os::FileInfo> info = os::InfoOfPath(path);
+  return info && WriteProtected(path, info->mode);
 }
 
 FileFacts InspectFile(const std::string& path) {
   FileFacts facts;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  std::optional<os::FileInfo> info = os::InfoOfName(path);
+  if (!info) {
     if (errno != ENOENT) facts.status = IoStatus::LastError();
     return facts;
   }
-  if (S_ISLNK(st.st_mode)) {
+  if (info->kind == os::Kind::Link) {
     facts.isLink = true;
-    if (::stat(path.c_str(), &st) != 0) {
+    info = os::InfoOfPath(path);
+    if (!info) {
       if (errno != ENOENT) facts.status = IoStatus::LastError();
       return facts;
     }
   }
-  facts.kind = KindOf(st.st_mode);
-  facts.ownedByUs = st.st_uid == ::geteuid();
-  facts.writeProtected = WriteProtected(path, st.st_mode);
-  facts.linkCount = st.st_nlink;
+  facts.kind = KindOf(info->kind);
+  facts.ownedByUs = info->ownedByUs;
+  facts.writeProtected = WriteProtected(path, info->mode);
+  facts.linkCount = info->links;
   return facts;
 }
 
 FileContent ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   FileContent content;
-  // O_NONBLOCK: neither the open nor a read waits for a pipe's writer.
-  FdGuard fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+  // kNoWait: neither the open nor a read waits for a pipe's writer.
+  FdGuard fd(os::Open(path, os::kRead | os::kNoWait));
+  const std::optional<os::FileInfo> info = fd.get() >= 0 ? os::InfoOf(fd.get()) : std::nullopt;
+  if (!info) {
     content.status = IoStatus::LastError();
     return content;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (info->kind == os::Kind::Folder) {
     content.status = IoStatus::Failure(EISDIR);
     return content;
   }
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+  if (info->kind == os::Kind::Regular && info->size > maxBytes) {
     content.status = IoStatus::Failure(EFBIG);
     return content;
   }
   std::vector<char> chunk(kReadChunk);
   for (;;) {
     const std::size_t room = maxBytes + 1 - content.bytes.size();  // one byte more tells "too large"
-    const ssize_t got = ::read(fd.get(), chunk.data(), std::min(chunk.size(), room));
-    if (got < 0 && errno == EINTR) continue;
+    const long got = os::ReadSome(fd.get(), chunk.data(), std::min(chunk.size(), room));
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       content.status = IoStatus::LastError();
       break;
@@ -119,8 +124,7 @@ FileContent ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t put = ::write(fd, content.data(), content.size());
-    if (put < 0 && errno == EINTR) continue;
+    const long put = os::WriteSome(fd, content.data(), content.size());
     if (put < 0) return false;
     if (put == 0) {
       errno = EIO;
@@ -133,17 +137,17 @@ bool WriteAll(int fd, std::string_view content) {
 
 std::FILE* OpenForReading(const std::string& path, IoStatus& status) {
   status = IoStatus();
-  // O_NONBLOCK keeps the open itself from waiting for a writer on a pipe.
-  FdGuard fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
-  struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+  // kNoWait keeps the open itself from waiting for a writer on a pipe.
+  FdGuard fd(os::Open(path, os::kRead | os::kNoWait));
+  const std::optional<os::FileInfo> info = fd.get() >= 0 ? os::InfoOf(fd.get()) : std::nullopt;
+  if (!info) {
     status = IoStatus::LastError();
-  } else if (S_ISDIR(info.st_mode)) {
+  } else if (info->kind == os::Kind::Folder) {
     status = IoStatus::Failure(EISDIR);
-  } else if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+  } else if (!os::MakeBlocking(fd.get())) {
     status = IoStatus::LastError();
   }
-  std::FILE* file = status ? ::fdopen(fd.get(), "rb") : nullptr;
+  std::FILE* file = status ? os::StreamOf(fd.get(), "rb") : nullptr;
   if (status && file == nullptr) status = IoStatus::LastError();
   if (file != nullptr) fd.Release();
   if (!status) errno = status.code();
@@ -156,24 +160,44 @@ std::FILE* OpenForReading(const std::string& path) {
 }
 
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
-  struct stat info {};
-  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+  const std::optional<os::FileInfo> info = os::InfoOf(os::DescriptorOf(file));
+  if (!info || info->kind != os::Kind::Regular) return std::nullopt;
+  return info->size;
 }
 
 std::string CurrentDirectory() {
+#ifdef _WIN32
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring buffer(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, buffer.data());
+  if (length == 0 || length >= size) return {};
+  buffer.resize(length);
+  return windows::Narrow(buffer);
+#else
   std::vector<char> buffer(PATH_MAX);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return {};
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
+#endif
 }
 
 std::string TemporaryDirectory() {
+#ifdef _WIN32
+  // The user's own temporary folder (TMP, TEMP, USERPROFILE, else the
+  // Windows folder), without the separator GetTempPathW ends it with.
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::string folder = windows::Narrow(std::wstring_view(buffer, length));
+  if (folder.size() > 3 && IsPathSeparator(folder.back())) folder.pop_back();  // "C:\" stays whole
+  return folder;
+#else
   const char* fromEnvironment = std::getenv("TMPDIR");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
   return kDefaultTempDirectory;
+#endif
 }
 
 }  // namespace sysio

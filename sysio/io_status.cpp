@@ -1,4 +1,4 @@
-// POSIX error numbers and their wording.
+// Error numbers (errno values, on Windows too: sysio maps the system's errors onto them) and their wording.
 #include "sysio/io_status.h"
 
 #include <cerrno>
@@ -14,6 +14,24 @@ namespace {
   return xsiResult == 0 ? buffer : "Unknown error";
 }
 
+std::string Wording(int error) {
+#ifdef _WIN32
+  // The C runtime knows the classic numbers only; these later ones, which
+  // sysio gives too, it calls "Unknown error".
+  switch (error) {
+    case EOPNOTSUPP: return "Operation not supported";
+    case ELOOP: return "Too many levels of symbolic links";
+    case ETIMEDOUT: return "Connection timed out";
+    default: break;
+  }
+  // Its strerror keeps its text per thread: safe to copy at once.
+  return std::strerror(error);
+#else
+  char buffer[256];
+  return WordingOf(::strerror_r(error, buffer, sizeof buffer), buffer);
+#endif
+}
+
 }  // namespace
 
 IoStatus IoStatus::Failure(int systemError) { return IoStatus(systemError != 0 ? systemError : EIO); }
@@ -22,8 +40,7 @@ IoStatus IoStatus::LastError() { return Failure(errno); }
 
 std::string IoStatus::Text() const {
   if (m_error == 0) return {};
-  char buffer[256];
-  return WordingOf(::strerror_r(m_error, buffer, sizeof buffer), buffer);
+  return Wording(m_error);
 }
 
 }  // namespace sysio

@@ -1,15 +1,11 @@
-// POSIX output files: a kind test by stat, then a replacement file or a descriptor written directly.
+// Output files: a kind test, then a replacement file or a descriptor written directly (over the calls of os_calls.h).
 #include "sysio/output_file.h"
 
 #include <cerrno>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "sysio/files.h"
-#include "sysio/posix_calls.h"
+#include "sysio/os_calls.h"
 
 namespace sysio {
 namespace {
@@ -18,10 +14,9 @@ constexpr int kStandardOutputFd = 1;
 
 // Whether the path leads to the very file standard output has open.
 bool IsStandardOutput(const std::string& path) {
-  struct stat named {};
-  struct stat out {};
-  return ::stat(path.c_str(), &named) == 0 && ::fstat(kStandardOutputFd, &out) == 0 &&
-         named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+  const std::optional<os::FileInfo> named = os::InfoOfPath(path);
+  const std::optional<os::FileInfo> out = os::InfoOf(kStandardOutputFd);
+  return named && out && named->identity == out->identity;
 }
 
 }  // namespace
@@ -78,24 +73,24 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       m_status(other.m_status) {}
 
 OutputFile::~OutputFile() {
-  if (m_ownsFd && m_fd >= 0) ::close(m_fd);
+  if (m_ownsFd && m_fd >= 0) os::Close(m_fd);
 }
 
 // Opens an existing file to write into it. A FIFO's open waits for a
 // reader, as tee's does. In place, the file is emptied first.
 void OutputFile::OpenDirect(const std::string& path, bool inPlace) {
-  m_fd = posix::OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY);
+  m_fd = os::Open(path, os::kWrite);
   if (m_fd < 0) {
     m_status = IoStatus::LastError();
     return;
   }
   m_ownsFd = true;
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0) {
+  const std::optional<os::FileInfo> info = os::InfoOf(m_fd);
+  if (!info) {
     m_status = IoStatus::LastError();
-  } else if (S_ISREG(st.st_mode) != inPlace) {
+  } else if ((info->kind == os::Kind::Regular) != inPlace) {
     m_status = IoStatus::Failure(EAGAIN);  // it changed kind since it was examined
-  } else if (inPlace && ::ftruncate(m_fd, 0) != 0) {
+  } else if (inPlace && !os::Truncate(m_fd, 0)) {
     m_status = IoStatus::LastError();
   }
 }
@@ -116,7 +111,7 @@ IoStatus OutputFile::Commit() {
     m_status = m_replacement->Commit();
   } else if (m_ownsFd) {
     const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0 && errno != EINTR) m_status = IoStatus::LastError();
+    if (!os::Close(fd) && errno != EINTR) m_status = IoStatus::LastError();
   }
   return m_status;
 }

@@ -31,7 +31,9 @@ enum class TemporaryNaming {
 // target stays as it was.
 //
 // A named temporary is registered with RegisteredTemporary while it has its
-// name, so the CLI's signal handlers remove it. One that a killed process
+// name, so the CLI's signal handlers remove it. On Windows, which has no
+// unnamed files, the named temporary is marked for deletion on close until
+// the instant of its rename: the system removes it whatever ends the process. One that a killed process
 // left (same target, regular, ours, a single link, untouched for
 // kStaleTemporaryAgeSeconds, its process gone) is removed when the next
 // replacement of the same target is made.

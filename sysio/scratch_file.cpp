@@ -1,26 +1,24 @@
-// Creates, fills, reads back and deletes the ScratchTextFile with plain POSIX calls.
+// Creates, fills, reads back and deletes the ScratchTextFile over the calls of os_calls.h.
 #include "sysio/scratch_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
-#include <vector>
 
-#include "sysio/posix_calls.h"
+#include "sysio/os_calls.h"
+#include "sysio/path_names.h"
 
 namespace sysio {
 namespace {
 
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
-constexpr const char* kPrivateFolderPattern = "letterloom-XXXXXX";
+// Owner-only on POSIX. Windows has no mode bits: there the file is private
+// by its folder, the user's own temporary folder, whose access list
+// admits only that user (and the system).
+constexpr unsigned kOwnerOnly = 0600;
+constexpr const char* kPrivateFolderPrefix = "letterloom-";
 
-// O_EXCL with O_CREAT never opens an existing file, nor follows a link.
+// Only a new file: never an existing one, nor through a link.
 int CreateNew(const std::string& path) {
-  return posix::OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kOwnerOnly);
+  return os::Open(path, os::kReadWrite | os::kExclusive | os::kNoLink, kOwnerOnly);
 }
 
 }  // namespace
@@ -36,17 +34,17 @@ ScratchTextFile ScratchTextFile::Create(const std::string& path) {
     scratch.m_path = path;
     return scratch;
   }
-  // mkdtemp makes the folder with mode 0700 and a name nobody else has.
-  std::string folder = posix::DirectoryOf(path) + "/" + kPrivateFolderPattern;
-  if (::mkdtemp(folder.data()) == nullptr) {
+  // A folder with a name nobody else has, open to its user only.
+  const std::string folder = os::MakeUniqueFolder(DirectoryOf(path), kPrivateFolderPrefix);
+  if (folder.empty()) {
     scratch.m_status = IoStatus::LastError();
     return scratch;
   }
-  const std::string privatePath = folder + "/" + posix::BaseNameOf(path);
+  const std::string privatePath = JoinPath(folder, BaseNameOf(path));
   scratch.m_fd = CreateNew(privatePath);
   if (scratch.m_fd < 0) {
     scratch.m_status = IoStatus::LastError();
-    ::rmdir(folder.c_str());
+    os::RemoveFolder(folder);
     return scratch;
   }
   scratch.m_path = privatePath;
@@ -74,7 +72,7 @@ ScratchTextFile& ScratchTextFile::operator=(ScratchTextFile&& other) noexcept {
 ScratchTextFile::~ScratchTextFile() { Close(); }
 
 void ScratchTextFile::Close() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_fd >= 0) os::Close(m_fd);
   m_fd = -1;
 }
 
@@ -82,8 +80,7 @@ IoStatus ScratchTextFile::Write(std::string_view bytes) {
   if (m_fd < 0) return IoStatus::Failure(EBADF);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = os::WriteAt(m_fd, bytes.data() + done, bytes.size() - done, done);
     if (n < 0) return IoStatus::LastError();
     if (n == 0) return IoStatus::Failure(EIO);
     done += static_cast<std::size_t>(n);
@@ -94,13 +91,12 @@ IoStatus ScratchTextFile::Write(std::string_view bytes) {
 IoStatus ScratchTextFile::ReadBack(std::string& bytes) const {
   bytes.clear();
   if (m_fd < 0) return IoStatus::Failure(EBADF);
-  struct stat info {};
-  if (::fstat(m_fd, &info) != 0) return IoStatus::LastError();
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  const std::optional<os::FileInfo> info = os::InfoOf(m_fd);
+  if (!info) return IoStatus::LastError();
+  bytes.resize(static_cast<std::size_t>(info->size));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const long n = os::ReadAt(m_fd, bytes.data() + done, bytes.size() - done, done);
     if (n < 0) {
       bytes.clear();
       return IoStatus::LastError();
@@ -114,15 +110,14 @@ IoStatus ScratchTextFile::ReadBack(std::string& bytes) const {
 
 void ScratchTextFile::Delete() {
   if (m_fd < 0) return;
-  struct stat mine {};
-  struct stat named {};
-  // Only the name that still leads to our file is removed.
-  if (::fstat(m_fd, &mine) == 0 && ::lstat(m_path.c_str(), &named) == 0 &&
-      mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
-    ::unlink(m_path.c_str());
-  }
-  if (!m_privateFolder.empty()) ::rmdir(m_privateFolder.c_str());
+  // Only the name that still leads to our file is removed. The file is
+  // closed before its folder goes: Windows keeps the name of a removed file
+  // that is still open, and a folder with a name in it cannot be removed.
+  const std::optional<os::FileInfo> mine = os::InfoOf(m_fd);
+  const std::optional<os::FileInfo> named = os::InfoOfName(m_path);
+  if (mine && named && mine->identity == named->identity) os::RemoveFile(m_path);
   Close();
+  if (!m_privateFolder.empty()) os::RemoveFolder(m_privateFolder);
 }
 
 }  // namespace sysio

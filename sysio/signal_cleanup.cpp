@@ -1,4 +1,4 @@
-// POSIX signal handlers that unlink registered temporary files and end the process by the same signal.
+// POSIX signal handlers that unlink registered temporary files and end the process by the same signal; nothing to install on Windows.
 #include "sysio/signal_cleanup.h"
 
 #include <atomic>
@@ -7,8 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 namespace sysio {
 namespace {
@@ -24,6 +26,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 Slot g_slots[kMaxRegisteredTemporaries];
 std::mutex g_registering;  // between threads; never taken in the handler
 
+#ifndef _WIN32
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Async-signal-safe: unlink, errno, raise. SA_RESETHAND has already put the
@@ -36,10 +39,16 @@ extern "C" void RemoveAndEnd(int signalNumber) {
   errno = savedErrno;
   ::raise(signalNumber);
 }
+#endif
 
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
+#ifdef _WIN32
+  // Nothing to install: Ctrl+C or a closed console ends the process, and
+  // each temporary file is marked for deletion on close (os::CreateTemporary),
+  // so the system removes it however the process ends.
+#else
   for (const int signalNumber : kEndingSignals) {
     struct sigaction old {};
     if (::sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
@@ -49,6 +58,7 @@ void RemoveTemporaryFilesOnSignals() {
     action.sa_flags = SA_RESETHAND;
     ::sigaction(signalNumber, &action, nullptr);
   }
+#endif
 }
 
 void RegisteredTemporary::Hold(const std::string& path) {

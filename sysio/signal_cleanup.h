@@ -8,7 +8,9 @@ namespace sysio {
 // Installs handlers for INT, TERM and HUP (a signal the process ignores
 // stays ignored): each removes the temporary files registered at that
 // moment, then ends the process by the same signal, as if unhandled. For a
-// program that does nothing else on these signals (letterloom-cli).
+// program that does nothing else on these signals (letterloom-cli). On
+// Windows it installs nothing: the system itself removes each temporary
+// file when the process ends (see os::CreateTemporary).
 void RemoveTemporaryFilesOnSignals();
 
 inline constexpr int kMaxRegisteredTemporaries = 8;

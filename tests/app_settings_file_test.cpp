@@ -182,6 +182,20 @@ TEST_F(SettingsFileTest, ZeroByteEndsAValue) {
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), "/ok/");
 }
 
+#ifdef _WIN32
+
+// Windows has no user numbers to give a file away with, no named pipes in
+// its folders, and under Wine no symbolic links.
+TEST_F(SettingsFileTest, LinkToAnotherUsersFileOrAPipeIsReadButNeverRewritten) {
+  GTEST_SKIP() << "no pipes, file owners or (under Wine) links to make on Windows";
+}
+
+TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsDamaged) {
+  GTEST_SKIP() << "no named pipes on Windows; FileOverTheSizeBoundIsDamagedAndNotRead shows the bound";
+}
+
+#else
+
 // A file that is another's, or no file at all, is read and never rewritten,
 // whether it was readable or not.
 TEST_F(SettingsFileTest, LinkToAnotherUsersFileOrAPipeIsReadButNeverRewritten) {
@@ -239,6 +253,8 @@ TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsDamaged) {
   ::close(m_pipe);
   m_pipe = -1;
 }
+
+#endif
 
 }  // namespace
 }  // namespace app

@@ -1,19 +1,20 @@
-// letterloom-cli: exit codes, outputs of every kind, error lines with their cause, and no file left behind.
+// letterloom-cli: exit codes, outputs of every kind, error lines with their cause, no file left behind, and the round trip of every kind of text.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,9 +23,10 @@
 #include "codec/pixel_stream.h"
 #include "resources/version.h"
 #include "support/codec_fixtures.h"
+#include "support/file_modes.h"
 #include "support/hostile_pictures.h"
-
-extern char** environ;
+#include "support/run_program.h"
+#include "tests/support/windows_headers.h"
 
 namespace {
 
@@ -33,82 +35,89 @@ using fake::ReadWholeFile;
 using fake::WriteWholeFile;
 
 struct CliResult {
-  int exitCode = -1;  // -1 when it ended by a signal
-  int signal = 0;
+  int exitCode = -1;        // -1 when it was ended from outside
+  bool terminated = false;  // ended by SIGTERM (POSIX) or TerminateProcess (Windows)
   std::string out;
   std::string err;
 };
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
+// A path from UTF-8 (fs::path takes a narrow text in the ANSI code page on Windows).
+fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+// Permission bits; on Windows 0444 (read-only attribute) or 0666.
+unsigned ModeOf(const std::string& path) {
+  return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
+}
+
+// The mode a new file gets: 0666 less the umask (Windows: 0666).
+unsigned NewFileMode() {
+#ifdef _WIN32
+  return 0666;
+#else
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  return 0666 & ~umask;
+#endif
 }
 
 class CliTest : public ::testing::Test {
  protected:
-  // Starts the program in the test folder with `args`: standard input from
-  // `input`, standard error to a file, standard output to `outFile` when
-  // given, else into a pipe whose read end is `stdoutPipe`.
-  pid_t Start(const std::vector<std::string>& args, const std::string& input, const std::string& outFile,
-              int& stdoutPipe) {
-    int pipeFds[2] = {-1, -1};
-    if (outFile.empty() && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.Root().c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    if (outFile.empty()) {
-      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    const std::string errFile = m_out.File("err");
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv = {LETTERLOOM_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, LETTERLOOM_CLI_PATH, &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (outFile.empty()) {
-      ::close(pipeFds[1]);
-      stdoutPipe = pipeFds[0];
-    }
-    return pid;
+  // Starts the program in the test folder with `args` (UTF-8): standard
+  // input from `input` (the null device when empty), standard error to a
+  // file, standard output to `outFile` when given, else into a pipe.
+  std::unique_ptr<fake::RunningProgram> Start(const std::vector<std::string>& args, const std::string& input = "",
+                                              const std::string& outFile = "") {
+    const fake::ProgramStreams streams{input, outFile, m_out.File("err"), dir.Root().string()};
+    return std::make_unique<fake::RunningProgram>(LETTERLOOM_CLI_PATH, args, streams);
   }
 
-  CliResult Finish(pid_t pid, int stdoutPipe, const std::string& outFile) {
-    CliResult run;
-    if (stdoutPipe >= 0) {
-      char piece[65536];
-      ssize_t got;
-      while ((got = ::read(stdoutPipe, piece, sizeof piece)) > 0) run.out.append(piece, static_cast<std::size_t>(got));
-      ::close(stdoutPipe);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (stdoutPipe < 0) run.out = ReadWholeFile(outFile);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.err = ReadWholeFile(m_out.File("err"));
-    return run;
+  CliResult Finish(fake::RunningProgram& running) {
+    const fake::ProgramResult result = running.Finish();
+    return {result.exitCode, result.terminated, result.out, ReadWholeFile(m_out.File("err"))};
   }
 
-  CliResult Cli(const std::vector<std::string>& args, const std::string& input = "/dev/null",
+  CliResult Cli(const std::vector<std::string>& args, const std::string& input = "",
                 const std::string& outFile = "") {
-    int stdoutPipe = -1;
-    const pid_t pid = Start(args, input, outFile, stdoutPipe);
-    if (pid < 0) return {};
-    return Finish(pid, stdoutPipe, outFile);
+    const auto running = Start(args, input, outFile);
+    CliResult run = Finish(*running);
+    if (!outFile.empty()) run.out = ReadWholeFile(outFile);
+    return run;
   }
 
   std::string Text(const std::string& name) const { return ReadWholeFile(dir.File(name)); }
   fake::TempDir dir;
   fake::TempDir m_out;
 };
+
+// The texts a round trip must give back byte for byte: each line-end
+// convention, both 8-bit encodings, bytes of every value but 0, nothing,
+// and the most a picture holds. Zero bytes end nothing but are left out
+// by the decoder: `back` is what comes back of a text that has them.
+struct CorpusText {
+  const char* name;
+  std::string bytes;
+  std::optional<std::string> back;
+};
+
+std::vector<CorpusText> Corpus() {
+  std::string everyByte;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 1; b < 256; ++b) everyByte.push_back(static_cast<char>((b * 37 + round) % 255 + 1));
+  }
+  std::string largest(codec::kMaxTextBytes, '\0');
+  for (std::size_t i = 0; i < largest.size(); ++i) {
+    largest[i] = i % 71 == 70 ? '\n' : static_cast<char>('a' + (i * 7 + i / 71) % 26);
+  }
+  return {
+      {"utf8", "Gr\xC3\xBC\xC3\x9F" "e, \xCE\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\nzweite Zeile\n", std::nullopt},
+      {"cp1252-crlf", "Fran\xE7" "ais \x80 \x93quoted\x94\r\nligne deux\r\n", std::nullopt},
+      {"lone-cr", "old Mac\rline ends\r\rand one\r", std::nullopt},
+      {"binary-no-nul", everyByte, std::nullopt},
+      {"with-nul", std::string("a\0b\0\0c\r\n\x1A", 9), "abc\r\n\x1A"},
+      {"empty", "", std::nullopt},
+      {"largest", largest, std::nullopt},
+  };
+}
 
 TEST_F(CliTest, UsageHelpAndVersion) {
   for (const auto& args : std::vector<std::vector<std::string>>{
@@ -136,77 +145,131 @@ TEST_F(CliTest, EncodeAndDecodeWithFilesAndStandardStreams) {
   EXPECT_EQ(Text("piped.png"), Text("picture"));
 }
 
+// Through files and through the standard streams alike: the standard
+// streams are binary, so no "\n" turns into "\r\n" on the way (Windows).
+TEST_F(CliTest, CorpusRoundTripsByteForByte) {
+  for (const CorpusText& text : Corpus()) {
+    const std::string name = text.name;
+    WriteWholeFile(dir.File(name + ".txt"), text.bytes);
+    ASSERT_EQ(Cli({"encode", name + ".txt", name + ".png"}).exitCode, 0) << name;
+    ASSERT_EQ(Cli({"decode", name + ".png", name + ".back"}).exitCode, 0) << name;
+    const std::string back = text.back.value_or(text.bytes);
+    EXPECT_TRUE(Text(name + ".back") == back) << name;
+    const CliResult piped = Cli({"encode", "-", "-"}, dir.File(name + ".txt"));
+    EXPECT_EQ(piped.exitCode, 0) << name << piped.err;
+    EXPECT_TRUE(piped.out == Text(name + ".png")) << name;
+    EXPECT_TRUE(Cli({"decode", name + ".png"}).out == back) << name;
+  }
+}
+
+// An existing file takes the new picture whole: rename() alone would fail
+// here on Windows, where it never replaces a file.
+TEST_F(CliTest, EncodeReplacesAnExistingPicture) {
+  WriteWholeFile(dir.File("t.txt"), "new text");
+  WriteWholeFile(dir.File("EXISTING.png"), std::string(100000, 'o'));
+  const CliResult run = Cli({"encode", "t.txt", "EXISTING.png"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Cli({"decode", "EXISTING.png"}).out, "new text");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"t.txt", "EXISTING.png"}));
+}
+
+// Names beyond any 8-bit code page: on Windows they reach the program
+// through its UTF-16 command line and the system through wide calls.
+TEST_F(CliTest, UnicodeFileNames) {
+  const std::string input = "caf\xC3\xA9-\xCE\xA9.txt";                   // "café-Ω.txt"
+  const std::string picture = "\xCE\xA9-\xE6\x96\x87\xE5\xAD\x97.png";  // "Ω-文字.png"
+  WriteWholeFile(dir.Root() / Utf8Path(input), "named text\n");
+  ASSERT_EQ(Cli({"encode", input, picture}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.Root() / Utf8Path(picture)));
+  const CliResult decoded = Cli({"decode", picture, "-"});
+  EXPECT_EQ(decoded.out, "named text\n");
+  const CliResult absent = Cli({"decode", "\xCE\xA9-absent.png"});
+  EXPECT_EQ(absent.exitCode, 2);
+  EXPECT_NE(absent.err.find("\xCE\xA9-absent.png"), std::string::npos) << absent.err;
+}
+
 // What stands at OUTPUT decides: replaced atomically, written into, or refused.
 TEST_F(CliTest, OutputOfEveryKind) {
   const std::string text = "the decoded secret";
   WriteWholeFile(dir.File("t.txt"), text);
   ASSERT_EQ(Cli({"encode", "t.txt", "p.png"}).exitCode, 0);
-  const mode_t umask = ::umask(0);
-  ::umask(umask);
-  const auto oldFile = [this](const std::string& name, mode_t mode) {
+  const auto oldFile = [this](const std::string& name, unsigned mode) {
     WriteWholeFile(dir.File(name), "old");
-    ::chmod(dir.File(name).c_str(), mode);
+    fs::permissions(dir.File(name), static_cast<fs::perms>(mode));
   };
+  // Windows shows one permission bit, the read-only attribute: 0644 and
+  // 0600 stand there for a writable file, 0666.
+#ifdef _WIN32
+  const unsigned kShared = 0666, kPrivate = 0666;
+#else
+  const unsigned kShared = 0644, kPrivate = 0600;
+#endif
   struct Case {
     const char* name;
-    std::function<void()> make;
+    std::function<bool()> make;  // false: cannot be made here (a link under Wine, /dev/stdout on Windows)
     int exitCode;
     std::string cause;                         // in the error line when refused
     std::function<void(const CliResult&)> check;
   };
   const std::vector<Case> cases = {
-      {"new file", [] {}, 0, "",
+      {"new file", [] { return true; }, 0, "",
        [&](const CliResult&) {
          EXPECT_EQ(Text("out"), text);
-         EXPECT_EQ(ModeOf(dir.File("out")), 0666 & ~umask);
+         EXPECT_EQ(ModeOf(dir.File("out")), NewFileMode());
        }},
-      {"regular 0644", [&] { oldFile("out", 0644); }, 0, "",
+      {"regular 0644", [&] { return oldFile("out", kShared), true; }, 0, "",
        [&](const CliResult&) {
          EXPECT_EQ(Text("out"), text);
-         EXPECT_EQ(ModeOf(dir.File("out")), 0644u);
+         EXPECT_EQ(ModeOf(dir.File("out")), kShared);
        }},
-      {"private 0600", [&] { oldFile("out", 0600); }, 0, "",
+      {"private 0600", [&] { return oldFile("out", kPrivate), true; }, 0, "",
        [&](const CliResult&) {
          EXPECT_EQ(Text("out"), text);
-         EXPECT_EQ(ModeOf(dir.File("out")), 0600u);
+         EXPECT_EQ(ModeOf(dir.File("out")), kPrivate);
        }},
-      {"write-protected 0444", [&] { oldFile("out", 0444); }, 2, "cannot write: Permission denied",
+      {"write-protected 0444", [&] { return oldFile("out", 0444), true; }, 2, "cannot write: Permission denied",
        [&](const CliResult&) {
          EXPECT_EQ(Text("out"), "old");
          EXPECT_EQ(ModeOf(dir.File("out")), 0444u);
        }},
       {"symlink",
        [&] {
-         oldFile("target", 0640);
-         fs::create_symlink("target", dir.File("out"));
+         oldFile("target", kPrivate);
+         return fake::MakeSymlink("target", dir.File("out"));
        },
        0, "",
        [&](const CliResult&) {
          EXPECT_TRUE(fs::is_symlink(dir.File("out")));
          EXPECT_EQ(Text("target"), text);
-         EXPECT_EQ(ModeOf(dir.File("target")), 0640u);
+         EXPECT_EQ(ModeOf(dir.File("target")), kPrivate);
        }},
-      {"dangling symlink", [&] { fs::create_symlink("nowhere", dir.File("out")); }, 2,
+      {"dangling symlink", [&] { return fake::MakeSymlink("nowhere", dir.File("out")); }, 2,
        "cannot write: No such file",
        [&](const CliResult&) { EXPECT_FALSE(fs::exists(dir.File("nowhere"))); }},
       {"hard link",
        [&] {
-         oldFile("out", 0644);
+         oldFile("out", kShared);
          fs::create_hard_link(dir.File("out"), dir.File("other-name"));
+         return true;
        },
        0, "",
        [&](const CliResult&) {
          EXPECT_EQ(Text("out"), text);
          EXPECT_EQ(Text("other-name"), text);
        }},
-      {"folder", [&] { fs::create_directory(dir.File("out")); }, 2, "cannot write: Is a directory",
+      {"folder", [&] { return fs::create_directory(dir.File("out")); }, 2, "cannot write: Is a directory",
        [&](const CliResult&) { EXPECT_TRUE(fs::is_directory(dir.File("out"))); }},
-      {"/dev/stdout as a pipe", [] {}, 0, "",
+#ifndef _WIN32  // Windows has no /dev/stdout; "-" is its standard output
+      {"/dev/stdout as a pipe", [] { return true; }, 0, "",
        [&](const CliResult& run) { EXPECT_EQ(run.out, text); }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.make();
+    if (!c.make()) {
+      fs::remove_all(dir.File("out"));
+      continue;
+    }
     const std::set<std::string> before = dir.Entries();
     const std::string output = std::string(c.name).starts_with("/dev/stdout") ? "/dev/stdout" : "out";
     const CliResult run = Cli({"decode", "p.png", output});
@@ -223,10 +286,24 @@ TEST_F(CliTest, OutputOfEveryKind) {
     expected.erase("out");
     EXPECT_EQ(after, expected) << "nothing but OUTPUT may appear";
     for (const std::string& name : dir.Entries()) {
-      if (name != "t.txt" && name != "p.png") fs::remove_all(dir.File(name));
+      if (name != "t.txt" && name != "p.png") fake::RemoveAll(dir.File(name));
     }
   }
 }
+
+#ifdef _WIN32
+
+// Windows' twin: its null device is written into, never replaced by a file.
+TEST_F(CliTest, DeviceAndPipeOutputsAreWrittenInto) {
+  WriteWholeFile(dir.File("t.txt"), std::string(100000, 'q') + "end");
+  ASSERT_EQ(Cli({"encode", "t.txt", "p.png"}).exitCode, 0);
+  const CliResult run = Cli({"decode", "p.png", "NUL"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"t.txt", "p.png"}));
+}
+
+#else
 
 // A device or a pipe is written into, never replaced by a file.
 TEST_F(CliTest, DeviceAndPipeOutputsAreWrittenInto) {
@@ -254,7 +331,7 @@ TEST_F(CliTest, DeviceAndPipeOutputsAreWrittenInto) {
 
   // /dev/stdout when standard output is a file: written into that file.
   const std::string outFile = m_out.File("stdout-file");
-  const CliResult toFile = Cli({"decode", "p.png", "/dev/stdout"}, "/dev/null", outFile);
+  const CliResult toFile = Cli({"decode", "p.png", "/dev/stdout"}, "", outFile);
   EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
   EXPECT_TRUE(toFile.out == text);
 
@@ -275,6 +352,8 @@ TEST_F(CliTest, DeviceAndPipeOutputsAreWrittenInto) {
   EXPECT_EQ(dir.Entries().count("fifo"), 1u);
 }
 
+#endif
+
 TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
   WriteWholeFile(dir.File("in.txt"), "some text");
   WriteWholeFile(dir.File("big.txt"), std::string(codec::kMaxTextBytes + 1, 'x'));
@@ -282,15 +361,13 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
   const hostile::Bytes huge = hostile::FloodPng(32767, 32767, 'A', 1);
   WriteWholeFile(dir.File("huge.png"), std::string(huge.begin(), huge.end()));
   fs::create_directory(dir.File("folder"));
-  // Pipes without a writer: neither command may wait for one.
-  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
     std::string named;  // the file the error line names
     std::string cause;  // and the cause it gives
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {{"encode", "absent.txt", "out.png"}, 2, "absent.txt", "cannot open: No such file or directory"},
       {{"encode", "folder", "out.png"}, 2, "folder", "cannot open: Is a directory"},
       {{"encode", "in.txt", "no-folder/out.png"}, 2, "no-folder/out.png", "cannot write: No such file or directory"},
@@ -301,9 +378,14 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
       {{"decode", "folder", "out.txt"}, 2, "folder", "cannot open: Is a directory"},
       {{"decode", "in.txt", "out.txt"}, 2, "in.txt", "not a picture"},
       {{"decode", "in.txt"}, 2, "in.txt", "not a picture"},
-      {{"decode", "pipe", "out.txt"}, 2, "pipe", "cannot be read"},
       {{"decode", "huge.png", "out.txt"}, 2, "huge.png", "picture too large"},
   };
+#ifndef _WIN32
+  // A pipe without a writer: the command may not wait for one. (Windows
+  // has no named pipes in its folders.)
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  cases.push_back({{"decode", "pipe", "out.txt"}, 2, "pipe", "cannot be read"});
+#endif
   const std::set<std::string> before = dir.Entries();
   for (const Case& c : cases) {
     const CliResult run = Cli(c.args);
@@ -317,8 +399,30 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
   EXPECT_EQ(Text("old.png"), "the old content");
 }
 
+#ifdef _WIN32
+// Windows' own refusal: a picture another program holds open without
+// sharing it for deletion cannot be replaced; it stays as it was and no
+// temporary file is left.
+TEST_F(CliTest, PictureHeldOpenByAnotherProgramIsLeftAsItWas) {
+  WriteWholeFile(dir.File("t.txt"), "text");
+  WriteWholeFile(dir.File("held.png"), "held content");
+  const std::wstring held = fs::path(dir.File("held.png")).wstring();
+  HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const CliResult run = Cli({"encode", "t.txt", "held.png"});
+  ::CloseHandle(holder);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("held.png: cannot write: Permission denied"), std::string::npos) << run.err;
+  EXPECT_EQ(Text("held.png"), "held content");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"t.txt", "held.png"}));
+}
+#endif
+
 // TERM at moments spread over a decode of a large picture: the program ends
 // by the signal or completes, and never leaves a temporary or a torn output.
+// On Windows the end is TerminateProcess, which runs nothing of the
+// program: there the system itself removes the temporary it marked.
 TEST_F(CliTest, TerminatedDecodeLeavesNoTemporaryFile) {
   std::string text(codec::kMaxTextBytes - 64, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
@@ -332,13 +436,12 @@ TEST_F(CliTest, TerminatedDecodeLeavesNoTemporaryFile) {
   for (int k = 1; k <= kMoments; ++k) {
     SCOPED_TRACE(k);
     fs::remove(dir.File("out.txt"));
-    int stdoutPipe = -1;
-    const pid_t pid = Start({"decode", "big.png", "out.txt"}, "/dev/null", "", stdoutPipe);
-    ASSERT_GT(pid, 0);
+    const auto running = Start({"decode", "big.png", "out.txt"});
+    ASSERT_TRUE(running->Started());
     std::this_thread::sleep_for(whole * k / kMoments);
-    ::kill(pid, SIGTERM);
-    const CliResult run = Finish(pid, stdoutPipe, "");
-    EXPECT_TRUE(run.exitCode == 0 || run.signal == SIGTERM) << run.exitCode << " " << run.signal;
+    running->Terminate();
+    const CliResult run = Finish(*running);
+    EXPECT_TRUE(run.exitCode == 0 || run.terminated) << run.exitCode;
     std::set<std::string> entries = dir.Entries();
     entries.erase("out.txt");
     EXPECT_EQ(entries, std::set<std::string>{"big.png"});

@@ -1,9 +1,10 @@
 // Hostile pictures: huge size claims over little data and chunk floods are refused with their cause or stay small.
-#include <sys/resource.h>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "codec/image_loader.h"
 #include "codec/stream_decoder.h"
 #include "tests/support/hostile_pictures.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace codec {
@@ -35,21 +37,9 @@ struct Probe {
   long peakGrowthKiB = -1;
 };
 
-long ResidentKiB() {
-  long pages = 0, resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm != nullptr) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long ResidentKiB() { return static_cast<long>(fake::ResidentBytes() / 1024); }
 
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+long PeakKiB() { return static_cast<long>(fake::PeakResidentBytes() / 1024); }
 
 // Runs in the child: the probe of `bytes`, read from memory or, when `path`
 // is given, from that file. The peak is taken before the zero rows are
@@ -76,7 +66,12 @@ Probe ProbeHere(const Bytes& bytes, const std::string& path) {
 
 // Loads `bytes` (from `path` when given) in a child process, so that a
 // fault costs the child alone and its peak memory is that of this load.
+// Windows has no fork: there the probe runs in this process, whose peak
+// then covers every load so far; each must still stay under the bound.
 Probe ProbeInChild(const Bytes& bytes, const std::string& path) {
+#ifdef _WIN32
+  return ProbeHere(bytes, path);
+#else
   int channel[2];
   if (pipe(channel) != 0) return {};
   std::fflush(nullptr);
@@ -93,6 +88,7 @@ Probe ProbeInChild(const Bytes& bytes, const std::string& path) {
   close(channel[0]);
   if (child > 0) waitpid(child, nullptr, 0);
   return probe;
+#endif
 }
 
 // The review's hostile files, scaled so that the check, not gigabytes of

@@ -1,6 +1,5 @@
 // Loading: every PNG colour type and depth, interlaced twins, damaged data, bitmaps, icons, JPEG.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "codec/stream_decoder.h"
 #include "support/codec_fixtures.h"
 #include "support/hostile_pictures.h"
+#include "support/process_memory.h"
 
 namespace codec {
 namespace {
@@ -276,17 +276,6 @@ TEST(LoadImage, DamagedOrHostileHeadersAreRefused) {
   EXPECT_FALSE(LoadInto(store, LoadImageMemory(wide.data(), wide.size())));
 }
 
-// Resident memory of this process in bytes.
-std::size_t ResidentBytes() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  unsigned long size = 0, resident = 0;
-  if (statm != nullptr) {
-    if (std::fscanf(statm, "%lu %lu", &size, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // One PNG chunk: length, type, data, CRC.
 void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
   const auto put32 = [&png](std::uint32_t v) {
@@ -313,12 +302,12 @@ TEST(LoadImage, TinyFileClaimingAHugePictureTakesNoMemoryForTheRowsItLacks) {
   packed.resize(packedSize);
   AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", {});
-  const std::size_t before = ResidentBytes();
+  const std::size_t before = fake::ResidentBytes();
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageMemory(png.data(), png.size())));
   EXPECT_EQ(store.ImageWidth(WorkImage), int(kSide));
   // The whole rows delivered take memory; the 8190 rows claimed beyond them do not.
-  EXPECT_LT(ResidentBytes(), before + (std::size_t(16) << 20));
+  EXPECT_LT(fake::ResidentBytes(), before + (std::size_t(16) << 20));
   ASSERT_TRUE(store.StartDrawing(WorkImage));
   EXPECT_EQ(store.GetPixel(kSide - 1, 1), PackRgba(0x41, 0x41, 0x41, 0));
   EXPECT_EQ(store.GetPixel(0, 2), 0u);
@@ -328,18 +317,22 @@ TEST(LoadImage, TinyFileClaimingAHugePictureTakesNoMemoryForTheRowsItLacks) {
 TEST(LoadImage, FailuresNameTheirCause) {
   fake::TempDir dir;
   fake::WriteWholeFile(dir.File("text.png"), "just some text");
-  // A pipe nobody writes to: opening it must not wait for a writer.
-  ASSERT_EQ(mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
-  const struct {
+  struct Case {
     const char* name;
     std::string path;
     Error error;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"missing", dir.File("absent.png"), Error::CannotOpen},
       {"folder", dir.Root().string(), Error::CannotOpen},
       {"text", dir.File("text.png"), Error::NotAPicture},
-      {"writer-less pipe", dir.File("pipe.png"), Error::CannotRead},
   };
+#ifndef _WIN32
+  // A pipe nobody writes to: opening it must not wait for a writer (Windows
+  // has no named pipes in its folders).
+  ASSERT_EQ(mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
+  cases.push_back({"writer-less pipe", dir.File("pipe.png"), Error::CannotRead});
+#endif
   for (const auto& c : cases) EXPECT_EQ(LoadImageFile(c.path).error, c.error) << c.name;
 }
 

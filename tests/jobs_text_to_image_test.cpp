@@ -1,9 +1,6 @@
 // TextFileToImage and ClipboardToImage on the fake backend, over real files.
 #include "jobs/text_to_image.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <set>
 
 #include "codec/pixel_stream.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/job_fixture.h"
 
 namespace {
@@ -61,7 +59,7 @@ TEST_F(TextToImageTest, TextFileBecomesAPngThatDecodesToItsBytes) {
   EXPECT_FALSE(platform.IsWindowOpen(ui::kProgressWindow));
   EXPECT_TRUE(platform.messageBoxes.empty());
   EXPECT_EQ(LastFolder(app::kTextFolder), Folder("texts"));
-  EXPECT_EQ(LastFolder(app::kPngFolder), dir.string() + "/");
+  EXPECT_EQ(LastFolder(app::kPngFolder), temp.Path());
   // Reading, drawing, the pause and the writing all keep the windows
   // painted; the progress window is up while the PNG is written.
   EXPECT_EQ(platform.paintedRuns, (std::vector<std::vector<int>>{{0}, {0}, {0}, {0, ui::kProgressWindow}}));
@@ -111,7 +109,7 @@ TEST_F(TextToImageTest, TypedNameOfAMissingFileEncodesTheEmptyText) {
 TEST_F(TextToImageTest, WriteProtectedTextFileIsConverted) {
   const std::string source = Path("texts/protected.txt");
   WriteWholeFile(source, "read only");
-  chmod(source.c_str(), 0444);
+  fake::MakeReadOnly(source);
   platform.requesterAnswers = {source, Path("pngs/out.png")};
   jobs::TextFileToImage(session);
   EXPECT_EQ(Decode(Path("pngs/out.png")), "read only");
@@ -240,12 +238,13 @@ TEST_F(TextToImageTest, TooLargeClipboardTextEndsTheProgramWithoutLeavingTheScra
 TEST_F(TextToImageTest, ClipboardJobWorksAroundATakenScratchName) {
   const std::string victim = Path("victim");
   WriteWholeFile(victim, "keep");
-  const std::function<void()> takers[] = {
-      [&] { fs::create_symlink(victim, session.state.ScratchPath); },
-      [&] { WriteWholeFile(session.state.ScratchPath, "another user's or an older text"); },
+  // Each makes the name taken; false when it cannot be made here (a link under Wine).
+  const std::function<bool()> takers[] = {
+      [&] { return fake::MakeSymlink(victim, session.state.ScratchPath); },
+      [&] { return WriteWholeFile(session.state.ScratchPath, "another user's or an older text"), true; },
   };
   for (const auto& take : takers) {
-    take();
+    if (!take()) continue;
     const std::set<std::string> before = temp.Entries();
     const std::string taker = ReadWholeFile(session.state.ScratchPath);
     platform.clipboard = "secret";

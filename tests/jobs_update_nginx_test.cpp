@@ -4,6 +4,16 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+
+// nginx is the Linux build's server: a Windows test program cannot start
+// and stop it as its own child. The Winsock client and the update job are
+// tested against the loopback ScriptedServer instead (update_http_client
+// and jobs_check_for_update tests).
+TEST(WithNginx, NeedsTheLinuxNginx) { GTEST_SKIP() << "nginx runs in the Linux build only"; }
+
+#else
+
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
@@ -112,3 +122,5 @@ TEST_F(WithNginx, DownloadsTheOfferedArchiveDirectlyOrThroughARedirect) {
 }
 
 }  // namespace
+
+#endif

@@ -1,9 +1,6 @@
 // The result window on the fake backend: its gadgets, its loop, copying and saving.
 #include "ui/result_window.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/support/file_modes.h"
 #include "tests/support/job_fixture.h"
 #include "ui/main_window.h"
 
@@ -184,7 +182,7 @@ TEST_F(ResultWindowTest, CancelledSaveSetsCanceledAndTheWindowStays) {
 TEST_F(ResultWindowTest, UnwritableSaveNamesTheFileAndReasonAndShowsTheFailure) {
   const std::string protectedFile = Path("texts/protected.txt");
   WriteWholeFile(protectedFile, "keep");
-  chmod(protectedFile.c_str(), 0444);
+  fake::MakeReadOnly(protectedFile);
   fs::create_directories(dir / "texts" / "folder.txt");
   platform.requesterAnswers = {protectedFile, Path("texts/folder.txt")};
   std::vector<std::string> statusAtBox;
