@@ -10,13 +10,16 @@
 #include "platform/win32/tooltips.h"
 #include "platform/win32/top_window.h"
 #include "platform/win32/wide_text.h"
+#include "platform/window_placement.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <Scintilla.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +86,10 @@ class Win32Platform final : public Platform, public MessageHandler {
   bool IsWindowOpen(int window) const override { return m_windows.count(window) != 0; }
   void ShowWindowAgain(int window) override;
   void SetWindowColour(int window, Colour background) override;
+  ScreenRect ScreenArea() const override { return PrimaryScreen(); }
+  ScreenRect AvailableScreenArea() const override { return WorkArea(); }
+  FrameExtents WindowFrame(unsigned style) const override { return FrameFor(style); }
+  void AcceptFileDrops(int window) override;
   bool CreateImage(int number, const Pixmap& pixmap) override;
   bool CreateGadget(const GadgetSpec& spec) override;
   bool GadgetExists(int gadget) const override { return m_gadgets.count(gadget) != 0; }
@@ -96,11 +103,13 @@ class Win32Platform final : public Platform, public MessageHandler {
   int AddBalloonTip(int window, int gadget, const std::string& text, int maxWidth) override;
   bool LoadFont(int number, const FontSpec& spec) override;
   Event WaitEvent() override;
+  void RunKeepingPainted(std::function<void()> work) override;
+  void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
     return RunFileRequester(spec, DialogueOwner(), TopHandles());
   }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {
-    return RunMessageBox(title, text, type, DialogueOwner(), TopHandles());
+    return RunMessageBox(title, text, type, m_buttonWords, DialogueOwner(), TopHandles());
   }
   std::optional<std::string> GetClipboardText() override { return ReadClipboardText(m_posts->window()); }
   bool SetClipboardText(const std::string& text) override { return WriteClipboardText(m_posts->window(), text); }
@@ -123,6 +132,7 @@ class Win32Platform final : public Platform, public MessageHandler {
   COLORREF WindowColour(const TopWindow& window) const;
   bool Colourise(const TopWindow& window, HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void DrawOwnerButton(const TopWindow& window, const DRAWITEMSTRUCT& item);
+  void TakeDrop(const TopWindow& window, HDROP drop);
   bool Reactivate(TopWindow& window, WPARAM wParam, LRESULT& result);
   bool PassToDialogManager(MSG& message);
   HWND DialogueOwner() const;
@@ -139,6 +149,7 @@ class Win32Platform final : public Platform, public MessageHandler {
   std::vector<HFONT> m_retiredFonts;  // replaced while a gadget still shows them
   std::map<COLORREF, HBRUSH> m_brushes;
   std::deque<Event> m_events;
+  ButtonWords m_buttonWords = ButtonWordsFor("en");
 };
 
 Win32Platform::Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted)
@@ -159,8 +170,10 @@ Win32Platform::~Win32Platform() {
 bool Win32Platform::OpenWindow(const WindowSpec& spec) {
   if (spec.clientWidth <= 0 || spec.clientHeight <= 0) return false;
   CloseWindow(spec.number);
+  const ScreenRect outer = PlaceWindow(spec, PrimaryScreen(), WorkArea(), FrameFor(spec.style));
+  const auto owner = m_windows.find(spec.owner);
   // Messages that come before the record exists take the default paths.
-  HWND handle = CreateTopWindow(spec, this);
+  HWND handle = CreateTopWindow(spec, outer, owner != m_windows.end() ? owner->second.handle : nullptr, this);
   if (handle == nullptr) return false;
   m_windows[spec.number] = TopWindow{handle, spec, Colour::SystemDefault(), nullptr, nullptr};
   return true;
@@ -191,6 +204,23 @@ void Win32Platform::SetWindowColour(int window, Colour background) {
   if (found == m_windows.end()) return;
   found->second.background = background;
   RedrawWindow(found->second.handle, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Platform::AcceptFileDrops(int window) {
+  const auto found = m_windows.find(window);
+  if (found != m_windows.end()) DragAcceptFiles(found->second.handle, TRUE);
+}
+
+// The first file of a drop becomes the event; the others are let go, as a
+// drop of several files starts one conversion.
+void Win32Platform::TakeDrop(const TopWindow& window, HDROP drop) {
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const UINT copied = length > 0 ? DragQueryFileW(drop, 0, path.data(), length + 1) : 0;
+  DragFinish(drop);
+  if (copied == 0) return;
+  path.resize(copied);
+  m_events.push_back({EventKind::FileDrop, window.spec.number, -1, Narrow(path.c_str())});
 }
 
 TopWindow* Win32Platform::WindowOf(HWND handle) {
@@ -510,6 +540,10 @@ bool Win32Platform::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_ACTIVATE:
       return Reactivate(*window, wParam, result);
+    case WM_DROPFILES:
+      TakeDrop(*window, reinterpret_cast<HDROP>(wParam));
+      result = 0;
+      return true;
     case DM_GETDEFID: {
       // Enter presses the focused button.
       const Gadget* focused = GadgetOf(GetFocus());
@@ -570,6 +604,51 @@ Event Win32Platform::WaitEvent() {
   const Event next = m_events.front();
   m_events.pop_front();
   return next;
+}
+
+// The work runs on a thread of its own while this one dispatches only
+// paint, sent and posted messages (worker changes come as posted ones):
+// input stays in the queue, in order, for the next WaitEvent. The worker's
+// last act is an empty post, which wakes the loop when the work is done.
+void Win32Platform::RunKeepingPainted(std::function<void()> work) {
+  for (const auto& [number, window] : m_windows) {
+    RedrawWindow(window.handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  std::atomic<bool> done{false};
+  const std::shared_ptr<PostBox> posts = m_posts;
+  std::thread worker;
+  try {
+    worker = std::thread([&work, &done, posts] {
+      work();
+      done.store(true);
+      posts->Post([] {});
+    });
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  constexpr UINT kWakeOn = QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER;
+  constexpr UINT kTake = PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  while (!done.load()) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, kTake)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (!done.load()) MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, kWakeOn, 0);
+  }
+  worker.join();
+}
+
+// Windows' own texts (the common dialogues) follow the thread's interface
+// language where the system has that language; the message boxes' buttons
+// are named by the program, so they speak it on every system.
+void Win32Platform::SetPlatformLanguage(const std::string& languageCode) {
+  m_buttonWords = ButtonWordsFor(languageCode);
+  LANGID language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  if (languageCode == "fr") language = MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH);
+  if (languageCode == "de") language = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+  SetThreadUILanguage(language);
 }
 
 // --- threads -----------------------------------------------------------------------------
