@@ -6,6 +6,7 @@
 #include "platform/win32/editor.h"
 #include "platform/win32/gadget_controls.h"
 #include "platform/win32/pictures.h"
+#include "platform/win32/screen_scale.h"
 #include "platform/win32/post_box.h"
 #include "platform/win32/tooltips.h"
 #include "platform/win32/top_window.h"
@@ -78,7 +79,7 @@ struct Gadget {
 
 class Win32Platform final : public Platform, public MessageHandler {
  public:
-  Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted);
+  Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted, ScreenScale scale);
   ~Win32Platform() override;
 
   bool OpenWindow(const WindowSpec& spec) override;
@@ -86,9 +87,9 @@ class Win32Platform final : public Platform, public MessageHandler {
   bool IsWindowOpen(int window) const override { return m_windows.count(window) != 0; }
   void ShowWindowAgain(int window) override;
   void SetWindowColour(int window, Colour background) override;
-  ScreenRect ScreenArea() const override { return PrimaryScreen(); }
-  ScreenRect AvailableScreenArea() const override { return WorkArea(); }
-  FrameExtents WindowFrame(unsigned style) const override { return FrameFor(style); }
+  ScreenRect ScreenArea() const override { return m_scale.FromDevice(PrimaryScreen()); }
+  ScreenRect AvailableScreenArea() const override { return m_scale.FromDevice(WorkArea()); }
+  FrameExtents WindowFrame(unsigned style) const override { return m_scale.FromDevice(FrameFor(style)); }
   void AcceptFileDrops(int window) override;
   bool CreateImage(int number, const Pixmap& pixmap) override;
   bool CreateGadget(const GadgetSpec& spec) override;
@@ -140,6 +141,7 @@ class Win32Platform final : public Platform, public MessageHandler {
 
   std::shared_ptr<PostBox> m_posts;
   bool m_oleStarted = false;
+  ScreenScale m_scale;
   HFONT m_defaultFont = nullptr;
   std::map<int, TopWindow> m_windows;
   std::map<int, Gadget> m_gadgets;
@@ -152,8 +154,8 @@ class Win32Platform final : public Platform, public MessageHandler {
   ButtonWords m_buttonWords = ButtonWordsFor("en");
 };
 
-Win32Platform::Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted)
-    : m_posts(std::move(posts)), m_oleStarted(oleStarted), m_defaultFont(CreateDefaultFont()) {}
+Win32Platform::Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted, ScreenScale scale)
+    : m_posts(std::move(posts)), m_oleStarted(oleStarted), m_scale(scale), m_defaultFont(CreateDefaultFont()) {}
 
 Win32Platform::~Win32Platform() {
   m_posts->Close();
@@ -170,7 +172,8 @@ Win32Platform::~Win32Platform() {
 bool Win32Platform::OpenWindow(const WindowSpec& spec) {
   if (spec.clientWidth <= 0 || spec.clientHeight <= 0) return false;
   CloseWindow(spec.number);
-  const ScreenRect outer = PlaceWindow(spec, PrimaryScreen(), WorkArea(), FrameFor(spec.style));
+  // Placed in device pixels, where the screen, the work area and the frame are whole.
+  const ScreenRect outer = PlaceWindow(m_scale.ToDevice(spec), PrimaryScreen(), WorkArea(), FrameFor(spec.style));
   const auto owner = m_windows.find(spec.owner);
   // Messages that come before the record exists take the default paths.
   HWND handle = CreateTopWindow(spec, outer, owner != m_windows.end() ? owner->second.handle : nullptr, this);
@@ -255,7 +258,8 @@ bool Win32Platform::CreateImage(int number, const Pixmap& pixmap) {
   return true;
 }
 
-bool Win32Platform::CreateGadget(const GadgetSpec& spec) {
+bool Win32Platform::CreateGadget(const GadgetSpec& programSpec) {
+  const GadgetSpec spec = m_scale.ToDevice(programSpec);
   const auto window = m_windows.find(spec.window);
   if (window == m_windows.end()) return false;
   FreeGadget(spec.number);
@@ -265,8 +269,13 @@ bool Win32Platform::CreateGadget(const GadgetSpec& spec) {
   gadget.text = spec.text;
   const auto image = m_images.find(spec.image);
   if ((spec.kind == GadgetKind::Image || spec.kind == GadgetKind::ImageButton) && image != m_images.end()) {
-    gadget.picture = CreateDibSection(image->second);
-    gadget.shown = {gadget.picture, image->second.width, image->second.height};
+    const Picture& original = image->second;
+    const int width = m_scale.ToDevice(original.width);
+    const int height = m_scale.ToDevice(original.height);
+    gadget.picture = width == original.width && height == original.height
+                         ? CreateDibSection(original)
+                         : CreateDibSection(ScaledPicture(original, width, height));
+    gadget.shown = {gadget.picture, width, height};
   }
   if (spec.kind == GadgetKind::Editor) {
     gadget.editor = Editor::Create(window->second.handle, spec);
@@ -384,7 +393,8 @@ void Win32Platform::SetGadgetHidden(int number, bool hidden) {
 void Win32Platform::MoveGadget(int number, int x, int y, int width, int height) {
   Gadget* gadget = FindGadget(number);
   if (gadget == nullptr) return;
-  MoveWindow(gadget->handle, x, y, width, height, TRUE);
+  MoveWindow(gadget->handle, m_scale.ToDevice(x), m_scale.ToDevice(y), m_scale.ToDevice(width),
+             m_scale.ToDevice(height), TRUE);
   if (gadget->kind == GadgetKind::StatusField) KeepLinesUnwrapped(gadget->handle);
 }
 
@@ -399,7 +409,7 @@ int Win32Platform::AddBalloonTip(int window, int number, const std::string& text
   const auto owner = m_windows.find(window);
   Gadget* gadget = FindGadget(number);
   if (owner == m_windows.end() || gadget == nullptr) return 0;
-  HWND balloon = CreateBalloonTip(owner->second.handle, gadget->handle, text, maxWidth);
+  HWND balloon = CreateBalloonTip(owner->second.handle, gadget->handle, text, m_scale.ToDevice(maxWidth));
   if (balloon == nullptr) return 0;
   gadget->balloons.push_back(balloon);
   // Window handles are 32-bit values, also in 64-bit processes.
@@ -408,14 +418,12 @@ int Win32Platform::AddBalloonTip(int window, int number, const std::string& text
 
 // --- fonts and colours -------------------------------------------------------------------
 
-// Sizes in points become pixels at the screen's resolution; the highest
+// Sizes in points become pixels at the program's resolution; the highest
 // quality the font mapper knows is asked for (proof quality: the truest
 // glyphs; smoothing follows the system's setting).
 bool Win32Platform::LoadFont(int number, const FontSpec& spec) {
   if (spec.face.empty() || spec.pointSize <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  const int height = -MulDiv(spec.pointSize, GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
-  ReleaseDC(nullptr, screen);
+  const int height = -MulDiv(spec.pointSize, m_scale.dpi, kPointsPerInch);
   LOGFONTW description{};
   description.lfHeight = height;
   description.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
@@ -681,7 +689,7 @@ void Win32Platform::EndProcess(int exitCode) {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateWin32Platform() {
+std::unique_ptr<Platform> CreateWin32Platform(int dpi) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
   if (!InitCommonControlsEx(&controls)) return nullptr;
   // OLE carries the editor's drag and drop.
@@ -691,7 +699,8 @@ std::unique_ptr<Platform> CreateWin32Platform() {
     if (oleStarted) OleUninitialize();
     return nullptr;
   }
-  return std::make_unique<Win32Platform>(std::move(posts), oleStarted);
+  const win32::ScreenScale scale = dpi > 0 ? win32::ScreenScale{dpi} : win32::SystemScale();
+  return std::make_unique<Win32Platform>(std::move(posts), oleStarted, scale);
 }
 
 }  // namespace platform
