@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the icon sizes the package installs from letterloom.svg and checks the drawing against resources/icon48.png.
+# Renders the icon sizes the package installs from letterloom.svg (and the Windows .ico) and checks the drawing against resources/icon48.png.
 #
 #   packaging/icons/draw.sh           redraw the PNG sizes here, then check them
 #   packaging/icons/draw.sh --check   only check the committed files
@@ -25,6 +25,9 @@ if [ "${1:-}" != "--check" ]; then
     rsvg-convert -w "$size" -h "$size" "$here/letterloom.svg" -o "$work/$size.png"
     convert "$work/$size.png" -strip PNG32:"$here/letterloom-$size.png"
   done
+  # The Windows program's icon: the usual sizes of an .ico, PNG entries.
+  "$here/make_ico.py" "$here/../../resources/letterloom.ico" "$here"/letterloom-{16,24,32}.png \
+    "$reference" "$here"/letterloom-{64,256}.png
 fi
 
 failed=0

@@ -36,6 +36,41 @@ class DisabledWindows {
   std::vector<HWND> m_disabled;
 };
 
+// Names the buttons of the message box this thread is about to show: a
+// hook for the thread's window activations, set for the length of one box.
+class ButtonNamer {
+ public:
+  explicit ButtonNamer(const ButtonWords& words) : m_hook(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) {
+    t_words = &words;
+  }
+  ~ButtonNamer() {
+    if (m_hook != nullptr) UnhookWindowsHookEx(m_hook);
+    t_words = nullptr;
+  }
+  ButtonNamer(const ButtonNamer&) = delete;
+  ButtonNamer& operator=(const ButtonNamer&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && t_words != nullptr) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t className[16] = {};
+      GetClassNameW(box, className, 16);
+      if (lstrcmpW(className, L"#32770") == 0) {
+        if (HWND ok = GetDlgItem(box, IDOK)) SetWindowTextW(ok, t_words->ok.c_str());
+        if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, t_words->yes.c_str());
+        if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, t_words->no.c_str());
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static thread_local const ButtonWords* t_words;
+  HHOOK m_hook;
+};
+
+thread_local const ButtonWords* ButtonNamer::t_words = nullptr;
+
 std::wstring WithBackslashes(std::wstring path) {
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
@@ -102,12 +137,19 @@ std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::v
   return Narrow(file.c_str());
 }
 
-int RunMessageBox(const std::string& title, const std::string& text, unsigned type, HWND owner,
-                  const std::vector<HWND>& others) {
+ButtonWords ButtonWordsFor(const std::string& languageCode) {
+  if (languageCode == "fr") return {L"OK", L"&Oui", L"&Non"};
+  if (languageCode == "de") return {L"OK", L"&Ja", L"&Nein"};
+  return {L"OK", L"&Yes", L"&No"};
+}
+
+int RunMessageBox(const std::string& title, const std::string& text, unsigned type, const ButtonWords& words,
+                  HWND owner, const std::vector<HWND>& others) {
   const bool yesNo = (type & kButtonBits) == kMbYesNo;
   // Without an owner, the box is modal to all windows of the thread.
   const UINT modality = owner == nullptr ? MB_TASKMODAL : 0;
   const DisabledWindows modal(owner, others);
+  const ButtonNamer names(words);
   const int answer = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type | modality | MB_SETFOREGROUND);
   if (answer == IDYES) return kAnswerYes;
   if (answer == IDNO) return kAnswerNo;

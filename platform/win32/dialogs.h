@@ -21,10 +21,21 @@ std::wstring FilterFromPattern(const std::string& pattern);
 // is modal to all of them.
 std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::vector<HWND>& others);
 
-// Shows a message box whose type is the MB_ value given, owned by `owner`
-// (may be null), modal to the windows in `others` too; returns a
-// MessageBoxAnswer (Ok, or No for a Yes/No box, when it fails).
-int RunMessageBox(const std::string& title, const std::string& text, unsigned type, HWND owner,
-                  const std::vector<HWND>& others);
+// The captions of a message box's buttons, with their access keys.
+struct ButtonWords {
+  std::wstring ok;
+  std::wstring yes;
+  std::wstring no;
+};
+
+// The captions in a language: "fr", "de", or English for any other code.
+ButtonWords ButtonWordsFor(const std::string& languageCode);
+
+// Shows a message box whose type is the MB_ value given, its buttons named
+// by `words`, owned by `owner` (may be null), modal to the windows in
+// `others` too; returns a MessageBoxAnswer (Ok, or No for a Yes/No box,
+// when it fails).
+int RunMessageBox(const std::string& title, const std::string& text, unsigned type, const ButtonWords& words,
+                  HWND owner, const std::vector<HWND>& others);
 
 }  // namespace platform::win32

@@ -1,6 +1,8 @@
 // Pixmap checks, the BGRA conversion and the DIB sections behind image gadgets.
 #include "platform/win32/pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::win32 {
@@ -30,6 +32,34 @@ std::optional<Picture> PictureFromPixmap(const Pixmap& pixmap) {
     picture.bgra[i + 3] = alpha;
   }
   return picture;
+}
+
+// Bilinear on premultiplied colours, which keeps edges against transparent
+// pixels free of dark fringes; pixel centres map onto pixel centres.
+Picture ScaledPicture(const Picture& picture, int width, int height) {
+  Picture scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * kBytesPerPixel)};
+  const auto at = [&picture](int x, int y, int channel) {
+    x = std::clamp(x, 0, picture.width - 1);
+    y = std::clamp(y, 0, picture.height - 1);
+    return static_cast<double>(picture.bgra[(static_cast<std::size_t>(y) * picture.width + x) * kBytesPerPixel + channel]);
+  };
+  for (int y = 0; y < height; ++y) {
+    const double sourceY = (y + 0.5) * picture.height / height - 0.5;
+    const int top = static_cast<int>(std::floor(sourceY));
+    const double down = sourceY - top;
+    for (int x = 0; x < width; ++x) {
+      const double sourceX = (x + 0.5) * picture.width / width - 0.5;
+      const int left = static_cast<int>(std::floor(sourceX));
+      const double right = sourceX - left;
+      std::uint8_t* out = &scaled.bgra[(static_cast<std::size_t>(y) * width + x) * kBytesPerPixel];
+      for (int channel = 0; channel < kBytesPerPixel; ++channel) {
+        const double upper = at(left, top, channel) * (1 - right) + at(left + 1, top, channel) * right;
+        const double lower = at(left, top + 1, channel) * (1 - right) + at(left + 1, top + 1, channel) * right;
+        out[channel] = static_cast<std::uint8_t>(std::lround(upper * (1 - down) + lower * down));
+      }
+    }
+  }
+  return scaled;
 }
 
 HBITMAP CreateDibSection(const Picture& picture) {

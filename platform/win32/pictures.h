@@ -27,6 +27,10 @@ inline constexpr int kMaxPictureSide = 1 << 15;
 // large, or does not match its bytes.
 std::optional<Picture> PictureFromPixmap(const Pixmap& pixmap);
 
+// The picture drawn at `width` x `height` (both positive), each pixel
+// interpolated between its four nearest neighbours of the original.
+Picture ScaledPicture(const Picture& picture, int width, int height);
+
 // A new 32-bit DIB section holding the picture; nullptr on failure. The
 // caller owns it (DeleteObject).
 HBITMAP CreateDibSection(const Picture& picture);

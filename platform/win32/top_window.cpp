@@ -4,7 +4,6 @@
 #include "platform/win32/wide_text.h"
 #include "resources/embedded.h"
 
-#include <algorithm>
 
 namespace platform::win32 {
 namespace {
@@ -64,28 +63,29 @@ WindowStyles StylesFor(unsigned style) {
   return {bits, 0};
 }
 
-RECT OuterRect(const WindowSpec& spec, const WindowStyles& styles, SIZE screen) {
-  RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
-  AdjustWindowRectEx(&outer, styles.style, FALSE, styles.exStyle);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
-  int left = spec.x;
-  int top = spec.y;
-  if (spec.centred) {
-    left = (screen.cx - std::min<int>(width, screen.cx)) / 2;
-    top = (screen.cy - std::min<int>(height, screen.cy)) / 2;
-  }
-  return {left, top, left + width, top + height};
+FrameExtents FrameFor(unsigned style) {
+  const WindowStyles styles = StylesFor(style);
+  RECT outer{0, 0, 0, 0};
+  if (!AdjustWindowRectEx(&outer, styles.style, FALSE, styles.exStyle)) return {};
+  return {static_cast<int>(-outer.left), static_cast<int>(-outer.top), static_cast<int>(outer.right),
+          static_cast<int>(outer.bottom)};
 }
 
-HWND CreateTopWindow(const WindowSpec& spec, MessageHandler* handler) {
+ScreenRect PrimaryScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+ScreenRect WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return PrimaryScreen();
+  return {static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.right - area.left),
+          static_cast<int>(area.bottom - area.top)};
+}
+
+HWND CreateTopWindow(const WindowSpec& spec, ScreenRect outer, HWND owner, MessageHandler* handler) {
   if (!RegisterTopWindowClass()) return nullptr;
   const WindowStyles styles = StylesFor(spec.style);
-  const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const RECT outer = OuterRect(spec, styles, screen);
   HWND window = CreateWindowExW(styles.exStyle, kTopWindowClass, Widen(spec.title).c_str(), styles.style,
-                                outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), handler);
+                                outer.x, outer.y, outer.width, outer.height, owner, nullptr,
+                                GetModuleHandleW(nullptr), handler);
   if (window == nullptr) return nullptr;
   if (spec.style & kPopup) {
     // It takes no input: clicks on it go nowhere, as on a picture.

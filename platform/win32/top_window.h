@@ -30,13 +30,17 @@ struct WindowStyles {
 // is bare (no caption, no frame), stays on top and is never activated.
 WindowStyles StylesFor(unsigned style);
 
-// The outer rectangle of the window `spec` describes, on a screen of that size: the
-// client size plus the frame (AdjustWindowRectEx), centred with the outer
-// size first clipped to the screen, or with its top-left corner at (x, y).
-RECT OuterRect(const WindowSpec& spec, const WindowStyles& styles, SIZE screen);
+// The frame that Windows puts around the client area of a window of those
+// style bits (AdjustWindowRectEx); none for a popup.
+FrameExtents FrameFor(unsigned style);
 
-// Creates and shows the window; its messages go to `handler` (which must
-// outlive it). nullptr on failure.
-HWND CreateTopWindow(const WindowSpec& spec, MessageHandler* handler);
+// The primary screen, and its work area (the screen without the task bar).
+ScreenRect PrimaryScreen();
+ScreenRect WorkArea();
+
+// Creates and shows the window at `outer` (frame included), owned by `owner`
+// (may be null); its messages go to `handler` (which must outlive it).
+// nullptr on failure.
+HWND CreateTopWindow(const WindowSpec& spec, ScreenRect outer, HWND owner, MessageHandler* handler);
 
 }  // namespace platform::win32

@@ -6,17 +6,21 @@
 #include "platform/win32/editor.h"
 #include "platform/win32/gadget_controls.h"
 #include "platform/win32/pictures.h"
+#include "platform/win32/screen_scale.h"
 #include "platform/win32/post_box.h"
 #include "platform/win32/tooltips.h"
 #include "platform/win32/top_window.h"
 #include "platform/win32/wide_text.h"
+#include "platform/window_placement.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <Scintilla.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +79,7 @@ struct Gadget {
 
 class Win32Platform final : public Platform, public MessageHandler {
  public:
-  Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted);
+  Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted, ScreenScale scale);
   ~Win32Platform() override;
 
   bool OpenWindow(const WindowSpec& spec) override;
@@ -83,6 +87,10 @@ class Win32Platform final : public Platform, public MessageHandler {
   bool IsWindowOpen(int window) const override { return m_windows.count(window) != 0; }
   void ShowWindowAgain(int window) override;
   void SetWindowColour(int window, Colour background) override;
+  ScreenRect ScreenArea() const override { return m_scale.FromDevice(PrimaryScreen()); }
+  ScreenRect AvailableScreenArea() const override { return m_scale.FromDevice(WorkArea()); }
+  FrameExtents WindowFrame(unsigned style) const override { return m_scale.FromDevice(FrameFor(style)); }
+  void AcceptFileDrops(int window) override;
   bool CreateImage(int number, const Pixmap& pixmap) override;
   bool CreateGadget(const GadgetSpec& spec) override;
   bool GadgetExists(int gadget) const override { return m_gadgets.count(gadget) != 0; }
@@ -96,11 +104,13 @@ class Win32Platform final : public Platform, public MessageHandler {
   int AddBalloonTip(int window, int gadget, const std::string& text, int maxWidth) override;
   bool LoadFont(int number, const FontSpec& spec) override;
   Event WaitEvent() override;
+  void RunKeepingPainted(std::function<void()> work) override;
+  void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
     return RunFileRequester(spec, DialogueOwner(), TopHandles());
   }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {
-    return RunMessageBox(title, text, type, DialogueOwner(), TopHandles());
+    return RunMessageBox(title, text, type, m_buttonWords, DialogueOwner(), TopHandles());
   }
   std::optional<std::string> GetClipboardText() override { return ReadClipboardText(m_posts->window()); }
   bool SetClipboardText(const std::string& text) override { return WriteClipboardText(m_posts->window(), text); }
@@ -123,6 +133,7 @@ class Win32Platform final : public Platform, public MessageHandler {
   COLORREF WindowColour(const TopWindow& window) const;
   bool Colourise(const TopWindow& window, HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void DrawOwnerButton(const TopWindow& window, const DRAWITEMSTRUCT& item);
+  void TakeDrop(const TopWindow& window, HDROP drop);
   bool Reactivate(TopWindow& window, WPARAM wParam, LRESULT& result);
   bool PassToDialogManager(MSG& message);
   HWND DialogueOwner() const;
@@ -130,6 +141,7 @@ class Win32Platform final : public Platform, public MessageHandler {
 
   std::shared_ptr<PostBox> m_posts;
   bool m_oleStarted = false;
+  ScreenScale m_scale;
   HFONT m_defaultFont = nullptr;
   std::map<int, TopWindow> m_windows;
   std::map<int, Gadget> m_gadgets;
@@ -139,10 +151,11 @@ class Win32Platform final : public Platform, public MessageHandler {
   std::vector<HFONT> m_retiredFonts;  // replaced while a gadget still shows them
   std::map<COLORREF, HBRUSH> m_brushes;
   std::deque<Event> m_events;
+  ButtonWords m_buttonWords = ButtonWordsFor("en");
 };
 
-Win32Platform::Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted)
-    : m_posts(std::move(posts)), m_oleStarted(oleStarted), m_defaultFont(CreateDefaultFont()) {}
+Win32Platform::Win32Platform(std::shared_ptr<PostBox> posts, bool oleStarted, ScreenScale scale)
+    : m_posts(std::move(posts)), m_oleStarted(oleStarted), m_scale(scale), m_defaultFont(CreateDefaultFont()) {}
 
 Win32Platform::~Win32Platform() {
   m_posts->Close();
@@ -159,8 +172,11 @@ Win32Platform::~Win32Platform() {
 bool Win32Platform::OpenWindow(const WindowSpec& spec) {
   if (spec.clientWidth <= 0 || spec.clientHeight <= 0) return false;
   CloseWindow(spec.number);
+  // Placed in device pixels, where the screen, the work area and the frame are whole.
+  const ScreenRect outer = PlaceWindow(m_scale.ToDevice(spec), PrimaryScreen(), WorkArea(), FrameFor(spec.style));
+  const auto owner = m_windows.find(spec.owner);
   // Messages that come before the record exists take the default paths.
-  HWND handle = CreateTopWindow(spec, this);
+  HWND handle = CreateTopWindow(spec, outer, owner != m_windows.end() ? owner->second.handle : nullptr, this);
   if (handle == nullptr) return false;
   m_windows[spec.number] = TopWindow{handle, spec, Colour::SystemDefault(), nullptr, nullptr};
   return true;
@@ -191,6 +207,23 @@ void Win32Platform::SetWindowColour(int window, Colour background) {
   if (found == m_windows.end()) return;
   found->second.background = background;
   RedrawWindow(found->second.handle, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Platform::AcceptFileDrops(int window) {
+  const auto found = m_windows.find(window);
+  if (found != m_windows.end()) DragAcceptFiles(found->second.handle, TRUE);
+}
+
+// The first file of a drop becomes the event; the others are let go, as a
+// drop of several files starts one conversion.
+void Win32Platform::TakeDrop(const TopWindow& window, HDROP drop) {
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const UINT copied = length > 0 ? DragQueryFileW(drop, 0, path.data(), length + 1) : 0;
+  DragFinish(drop);
+  if (copied == 0) return;
+  path.resize(copied);
+  m_events.push_back({EventKind::FileDrop, window.spec.number, -1, Narrow(path.c_str())});
 }
 
 TopWindow* Win32Platform::WindowOf(HWND handle) {
@@ -225,7 +258,8 @@ bool Win32Platform::CreateImage(int number, const Pixmap& pixmap) {
   return true;
 }
 
-bool Win32Platform::CreateGadget(const GadgetSpec& spec) {
+bool Win32Platform::CreateGadget(const GadgetSpec& programSpec) {
+  const GadgetSpec spec = m_scale.ToDevice(programSpec);
   const auto window = m_windows.find(spec.window);
   if (window == m_windows.end()) return false;
   FreeGadget(spec.number);
@@ -235,8 +269,13 @@ bool Win32Platform::CreateGadget(const GadgetSpec& spec) {
   gadget.text = spec.text;
   const auto image = m_images.find(spec.image);
   if ((spec.kind == GadgetKind::Image || spec.kind == GadgetKind::ImageButton) && image != m_images.end()) {
-    gadget.picture = CreateDibSection(image->second);
-    gadget.shown = {gadget.picture, image->second.width, image->second.height};
+    const Picture& original = image->second;
+    const int width = m_scale.ToDevice(original.width);
+    const int height = m_scale.ToDevice(original.height);
+    gadget.picture = width == original.width && height == original.height
+                         ? CreateDibSection(original)
+                         : CreateDibSection(ScaledPicture(original, width, height));
+    gadget.shown = {gadget.picture, width, height};
   }
   if (spec.kind == GadgetKind::Editor) {
     gadget.editor = Editor::Create(window->second.handle, spec);
@@ -354,7 +393,8 @@ void Win32Platform::SetGadgetHidden(int number, bool hidden) {
 void Win32Platform::MoveGadget(int number, int x, int y, int width, int height) {
   Gadget* gadget = FindGadget(number);
   if (gadget == nullptr) return;
-  MoveWindow(gadget->handle, x, y, width, height, TRUE);
+  MoveWindow(gadget->handle, m_scale.ToDevice(x), m_scale.ToDevice(y), m_scale.ToDevice(width),
+             m_scale.ToDevice(height), TRUE);
   if (gadget->kind == GadgetKind::StatusField) KeepLinesUnwrapped(gadget->handle);
 }
 
@@ -369,7 +409,7 @@ int Win32Platform::AddBalloonTip(int window, int number, const std::string& text
   const auto owner = m_windows.find(window);
   Gadget* gadget = FindGadget(number);
   if (owner == m_windows.end() || gadget == nullptr) return 0;
-  HWND balloon = CreateBalloonTip(owner->second.handle, gadget->handle, text, maxWidth);
+  HWND balloon = CreateBalloonTip(owner->second.handle, gadget->handle, text, m_scale.ToDevice(maxWidth));
   if (balloon == nullptr) return 0;
   gadget->balloons.push_back(balloon);
   // Window handles are 32-bit values, also in 64-bit processes.
@@ -378,14 +418,12 @@ int Win32Platform::AddBalloonTip(int window, int number, const std::string& text
 
 // --- fonts and colours -------------------------------------------------------------------
 
-// Sizes in points become pixels at the screen's resolution; the highest
+// Sizes in points become pixels at the program's resolution; the highest
 // quality the font mapper knows is asked for (proof quality: the truest
 // glyphs; smoothing follows the system's setting).
 bool Win32Platform::LoadFont(int number, const FontSpec& spec) {
   if (spec.face.empty() || spec.pointSize <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  const int height = -MulDiv(spec.pointSize, GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
-  ReleaseDC(nullptr, screen);
+  const int height = -MulDiv(spec.pointSize, m_scale.dpi, kPointsPerInch);
   LOGFONTW description{};
   description.lfHeight = height;
   description.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
@@ -510,6 +548,10 @@ bool Win32Platform::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_ACTIVATE:
       return Reactivate(*window, wParam, result);
+    case WM_DROPFILES:
+      TakeDrop(*window, reinterpret_cast<HDROP>(wParam));
+      result = 0;
+      return true;
     case DM_GETDEFID: {
       // Enter presses the focused button.
       const Gadget* focused = GadgetOf(GetFocus());
@@ -572,6 +614,51 @@ Event Win32Platform::WaitEvent() {
   return next;
 }
 
+// The work runs on a thread of its own while this one dispatches only
+// paint, sent and posted messages (worker changes come as posted ones):
+// input stays in the queue, in order, for the next WaitEvent. The worker's
+// last act is an empty post, which wakes the loop when the work is done.
+void Win32Platform::RunKeepingPainted(std::function<void()> work) {
+  for (const auto& [number, window] : m_windows) {
+    RedrawWindow(window.handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  std::atomic<bool> done{false};
+  const std::shared_ptr<PostBox> posts = m_posts;
+  std::thread worker;
+  try {
+    worker = std::thread([&work, &done, posts] {
+      work();
+      done.store(true);
+      posts->Post([] {});
+    });
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  constexpr UINT kWakeOn = QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER;
+  constexpr UINT kTake = PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  while (!done.load()) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, kTake)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (!done.load()) MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, kWakeOn, 0);
+  }
+  worker.join();
+}
+
+// Windows' own texts (the common dialogues) follow the thread's interface
+// language where the system has that language; the message boxes' buttons
+// are named by the program, so they speak it on every system.
+void Win32Platform::SetPlatformLanguage(const std::string& languageCode) {
+  m_buttonWords = ButtonWordsFor(languageCode);
+  LANGID language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  if (languageCode == "fr") language = MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH);
+  if (languageCode == "de") language = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+  SetThreadUILanguage(language);
+}
+
 // --- threads -----------------------------------------------------------------------------
 
 void Win32Platform::RunOnUiThread(std::function<void()> change) {
@@ -602,7 +689,7 @@ void Win32Platform::EndProcess(int exitCode) {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateWin32Platform() {
+std::unique_ptr<Platform> CreateWin32Platform(int dpi) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
   if (!InitCommonControlsEx(&controls)) return nullptr;
   // OLE carries the editor's drag and drop.
@@ -612,7 +699,8 @@ std::unique_ptr<Platform> CreateWin32Platform() {
     if (oleStarted) OleUninitialize();
     return nullptr;
   }
-  return std::make_unique<Win32Platform>(std::move(posts), oleStarted);
+  const win32::ScreenScale scale = dpi > 0 ? win32::ScreenScale{dpi} : win32::SystemScale();
+  return std::make_unique<Win32Platform>(std::move(posts), oleStarted, scale);
 }
 
 }  // namespace platform
