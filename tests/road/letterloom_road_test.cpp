@@ -46,13 +46,19 @@ std::string SampleText() {
   return text + "the end, without a line end";
 }
 
-// The text as the result window should show it: each byte a Windows-1252 character.
+// The text as the result window should show it: each byte a Windows-1252
+// character, each line end (CR LF or LF) one line break, "\n" in the editor.
 std::wstring AsShown(const std::string& bytes) {
   std::wstring wide(bytes.size(), L'\0');
   const int length = MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                                          static_cast<int>(wide.size()));
   wide.resize(static_cast<std::size_t>(length));
-  return wide;
+  std::wstring shown;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
+    shown.push_back(wide[i]);
+  }
+  return shown;
 }
 
 // Where two texts part, for a failure message; empty when they are equal.

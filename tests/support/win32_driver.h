@@ -19,6 +19,8 @@ using Duration = std::chrono::milliseconds;
 inline constexpr Duration kStartWait{30000};
 inline constexpr Duration kStepWait{15000};
 inline constexpr DWORD kPollMs = 20;
+// How long a window must keep its place before it is clicked.
+inline constexpr DWORD kSettleMs = 200;
 // How long a call into the program's windows may block before it counts as hung.
 inline constexpr UINT kCallTimeoutMs = 5000;
 
@@ -106,8 +108,20 @@ inline bool Click(HWND control) {
   HWND top = GetAncestor(control, GA_ROOT);
   SetForegroundWindow(top);
   PollUntil([&] { return GetForegroundWindow() == top; }, Duration(2000));
-  RECT place;
-  GetWindowRect(control, &place);
+  // The window manager frames and places a new window after it is shown, and
+  // Wine learns the new place a moment later: aim once the place holds still.
+  RECT place{};
+  RECT before{};
+  GetWindowRect(control, &before);
+  int still = 0;
+  PollUntil(
+      [&] {
+        GetWindowRect(control, &place);
+        still = EqualRect(&place, &before) ? still + 1 : 0;
+        before = place;
+        return still * kPollMs >= kSettleMs;
+      },
+      kStepWait);
   POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
   if (WindowFromPoint(centre) != control) return false;  // something covers it
   // Absolute mouse positions are given in 0..65535 across the primary screen.
@@ -116,8 +130,8 @@ inline bool Click(HWND control) {
   INPUT inputs[3] = {};
   for (INPUT& input : inputs) {
     input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((centre.x * 65535 + width / 2) / (width - 1));
-    input.mi.dy = static_cast<LONG>((centre.y * 65535 + height / 2) / (height - 1));
+    input.mi.dx = MulDiv(centre.x, 65535, width - 1);
+    input.mi.dy = MulDiv(centre.y, 65535, height - 1);
   }
   inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
