@@ -169,6 +169,13 @@ class DrivenProgram {
 
   bool Started() const { return m_process != nullptr; }
   HANDLE Process() const { return m_process; }
+  DWORD Id() const { return m_id; }
+  // True when the window belongs to this run of the program.
+  bool Owns(HWND window) const {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == m_id;
+  }
   bool Running() const { return m_process != nullptr && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
 
   // The process's visible top-level windows, front to back.
