@@ -61,13 +61,15 @@ std::wstring AsShown(const std::string& bytes) {
   return shown;
 }
 
-// Where two texts part, for a failure message; empty when they are equal.
-std::string FirstDifference(const std::wstring& shown, const std::wstring& expected) {
-  if (shown == expected) return {};
+// Where a text parts from the expected one, for a failure message that
+// stays short; empty when they are equal.
+template <typename Text>
+std::string FirstDifference(const Text& got, const Text& expected) {
+  if (got == expected) return {};
   std::size_t at = 0;
-  while (at < shown.size() && at < expected.size() && shown[at] == expected[at]) ++at;
-  return "they part at character " + std::to_string(at) + " of " + std::to_string(expected.size()) + " (shown " +
-         std::to_string(shown.size()) + " characters)";
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return "they part at character " + std::to_string(at) + " of " + std::to_string(expected.size()) + " (got " +
+         std::to_string(got.size()) + ")";
 }
 
 bool IsWholePng(const std::string& bytes) {
@@ -147,7 +149,7 @@ TEST(LetterloomRoad, FirstStartFlagTextToPictureAndBackByteForByte) {
     EXPECT_EQ(win32drive::TextOf(info), L"Info");
     EXPECT_EQ(win32drive::MessageText(info), L"File " + saved.wstring() + L" has been saved");
     ASSERT_TRUE(win32drive::Answer(program, info)) << "the saved message stayed; " << program.Describe();
-    EXPECT_EQ(fake::ReadWholeFile(saved), original) << "the saved text differs from the original";
+    EXPECT_EQ(FirstDifference(fake::ReadWholeFile(saved), original), "") << "the saved text is not the original";
 
     ASSERT_NO_FATAL_FAILURE(CloseWindow(program, result, "closing the result window"));
     EXPECT_TRUE(IsWindowVisible(main)) << "the main window went with the result window";
