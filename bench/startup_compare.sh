@@ -42,7 +42,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] 
 linux_start() {
   local folder begin now
   folder=$(mktemp -d "$work/start-XXXXXX")
-  printf '[Fran\xe7ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\\r\nc:\\\r\n' \
+  printf '[Fran\xe7ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n' \
     >"$folder/prefs.lng"
   begin=$(date +%s%N)
   (cd "$folder" && exec "$linux_program") >"$work/linux.log" 2>&1 &

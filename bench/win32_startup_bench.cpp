@@ -29,10 +29,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDefaultStarts = 10;
 constexpr wchar_t kProgramClass[] = L"LetterloomWindow";
 constexpr wchar_t kMainTitle[] = L"LETTERLOOM by ORVANTO v2.0 beta6";
-// The settings a second start finds: English chosen (the program's default
-// content with "LNG = 1" in the English group).
+// The settings file as a first start with English chosen leaves it, so that
+// the main window comes at once.
 constexpr char kSettings[] =
-    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\\r\nc:\\\r\n";
+    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n";
 // The window is up; its first paint and the idle work right after it belong
 // to the start-up's memory too. The Linux side waits as long.
 constexpr DWORD kSettleMs = 500;

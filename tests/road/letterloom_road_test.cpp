@@ -20,6 +20,10 @@ constexpr wchar_t kLanguageTitle[] = L"Letterloom Language";
 constexpr wchar_t kMainTitle[] = L"LETTERLOOM by ORVANTO v2.0 beta6";
 constexpr wchar_t kResultTitle[] = L"Result";
 constexpr int kEnglishFlag = 26;
+// The settings file after a first start with English chosen: the default
+// content rewritten, its two folder lines read as keys with empty values.
+constexpr char kEnglishChosen[] =
+    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n";
 constexpr int kTextFileButton = 4;
 constexpr int kImageFileButton = 5;
 constexpr int kClipboardButton = 6;
@@ -122,10 +126,7 @@ TEST(LetterloomRoad, FirstStartFlagTextToPictureAndBackByteForByte) {
     HWND main = program.WaitFor(kProgramClass, kMainTitle, kStepWait);
     ASSERT_NE(main, nullptr) << "after the flag: no main window; " << program.Describe();
     EXPECT_EQ(program.Find(kProgramClass, kLanguageTitle), nullptr) << "the language window stayed";
-    const std::string settings = fake::ReadWholeFile(folder.Root() / "prefs.lng");
-    EXPECT_NE(settings.find("[English]\r\nLNG = 1\r\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("[Fran\xE7" "ais]\r\nLNG = 0\r\n"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("[Deutsch]\r\nLNG = 0\r\n"), std::string::npos) << settings;
+    EXPECT_EQ(fake::ReadWholeFile(folder.Root() / "prefs.lng"), kEnglishChosen);
     EXPECT_EQ(win32drive::TextOf(GetDlgItem(main, kClipboardButton)), L"CLIPBOARD TXT -> PNG") << "not in English";
 
     ASSERT_NO_FATAL_FAILURE(ClickGadget(program, main, kTextFileButton, "TXT -> PNG"));
