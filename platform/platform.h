@@ -243,7 +243,10 @@ class Platform {
   // MessageBox: <windows.h> defines that name as a macro.)
   virtual int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) = 0;
 
-  // The clipboard's plain text, or nothing when it holds no text.
+  // The clipboard's plain text as bytes in the system's code page (the
+  // one texts of files are in): UTF-8 on Linux; on Windows the ANSI code
+  // page where it holds every character of the text, UTF-8 where it does
+  // not. Nothing when it holds no text.
   virtual std::optional<std::string> GetClipboardText() = 0;
   // Replaces the clipboard's content with plain text; false when that failed.
   virtual bool SetClipboardText(const std::string& text) = 0;

@@ -510,9 +510,13 @@ std::string ClipboardBytes(UINT format) {
   return bytes;
 }
 
-std::string InAnsiCodePage(const std::wstring& text) {
+// The text in the ANSI code page, "?" for what it lacks; `whole` says
+// whether it had every character.
+std::string InAnsiCodePage(const std::wstring& text, bool* whole = nullptr) {
   char bytes[64] = {};
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, bytes, sizeof(bytes), nullptr, nullptr);
+  BOOL lost = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, bytes, sizeof(bytes), nullptr, &lost);
+  if (whole != nullptr) *whole = !lost;
   return bytes;
 }
 
@@ -526,8 +530,12 @@ TEST_F(Win32PlatformTest, ClipboardHoldsTheTextInTheAnsiCodePageAndInUnicode) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(ui.SetClipboardText(c.text));
-    EXPECT_EQ(ui.GetClipboardText(), c.text) << "read back whole";
-    EXPECT_EQ(ClipboardBytes(CF_TEXT), InAnsiCodePage(c.wide)) << "CF_TEXT in code page " << GetACP();
+    bool ansiHoldsIt = false;
+    const std::string ansi = InAnsiCodePage(c.wide, &ansiHoldsIt);
+    EXPECT_EQ(ClipboardBytes(CF_TEXT), ansi) << "CF_TEXT in code page " << GetACP();
+    // Read back as the ANSI code page's bytes where they hold the whole
+    // text, whole as UTF-8 where they do not.
+    EXPECT_EQ(ui.GetClipboardText(), ansiHoldsIt ? ansi : c.text) << "code page " << GetACP();
   }
   // A text another program put there as CF_TEXT only is read through the ANSI code page.
   ASSERT_TRUE(OpenClipboard(nullptr));

@@ -52,10 +52,28 @@ bool Put(UINT format, const void* bytes, std::size_t size) {
 std::string InAnsiCodePage(const std::wstring& wide) {
   if (wide.empty() || wide.size() > INT_MAX) return {};
   const int size = static_cast<int>(wide.size());
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  // No best fit: a character the code page lacks becomes "?", not a look-alike.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int bytes = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
   std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, out.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, flags, wide.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+// The text in the ANSI code page, when that code page holds every one of
+// its characters exactly (no best-fit look-alikes, no "?").
+std::optional<std::string> ExactlyInAnsiCodePage(std::wstring_view wide) {
+  if (GetACP() == CP_UTF8) return Narrow(wide);
+  if (wide.empty()) return std::string();
+  if (wide.size() > INT_MAX) return std::nullopt;
+  const int size = static_cast<int>(wide.size());
+  BOOL lost = FALSE;
+  const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lost);
+  if (bytes <= 0 || lost) return std::nullopt;
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), bytes, nullptr, &lost);
+  if (lost) return std::nullopt;
   return out;
 }
 
@@ -72,9 +90,11 @@ std::optional<std::string> ReadClipboardText(HWND owner) {
   const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
   std::size_t length = 0;
   while (length < capacity && text[length] != L'\0') ++length;
-  std::string utf8 = Narrow(std::wstring_view(text, length));
+  const std::wstring_view wide(text, length);
+  std::optional<std::string> bytes = ExactlyInAnsiCodePage(wide);
+  if (!bytes) bytes = Narrow(wide);
   GlobalUnlock(data);
-  return utf8;
+  return bytes;
 }
 
 bool WriteClipboardText(HWND owner, const std::string& utf8) {

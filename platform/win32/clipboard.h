@@ -8,9 +8,11 @@
 
 namespace platform::win32 {
 
-// The clipboard's text as UTF-8, up to its first NUL: its CF_UNICODETEXT,
-// which the system makes from CF_TEXT where a program put only that.
-// Nothing when it holds no text or cannot be opened.
+// The clipboard's text up to its first NUL, as bytes in the ANSI code page
+// (what CF_TEXT holds), where that code page has every one of its
+// characters; otherwise as UTF-8, so that no character is lost. Read from
+// CF_UNICODETEXT, which the system makes from CF_TEXT where a program put
+// only that. Nothing when it holds no text or cannot be opened.
 std::optional<std::string> ReadClipboardText(HWND owner);
 
 // Replaces the clipboard's content with `utf8` twice over: as CF_TEXT in
