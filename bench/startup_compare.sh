@@ -35,7 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }'; }
+# The middle value; for an even count, the mean of the two middle ones (as the benchmark's).
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR == 0 ? 0 : NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 # One start of the Linux program: sets ms and kib. It runs in this shell, so that the EXIT
 # trap ends a program that never showed its window.

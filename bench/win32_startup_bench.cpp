@@ -44,9 +44,12 @@ struct Start {
   double peakCommitMiB = 0;
 };
 
+// The middle value; for an even count, the mean of the two middle ones.
 double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 // One start; false (with a message) when the main window did not come or
