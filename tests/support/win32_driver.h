@@ -30,6 +30,7 @@ inline constexpr int kFileNameEdit = 0x480;   // edt1: the file name where the r
 inline constexpr int kMessageText = 0xFFFF;   // the static text of a message box
 inline constexpr wchar_t kDialogueClass[] = L"#32770";
 
+// The text in UTF-8, for failure messages.
 inline std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
