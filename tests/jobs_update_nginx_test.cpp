@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/session_fixture.h"
@@ -73,6 +74,16 @@ std::string ReleaseZip() {
   return std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../build-windows/dist/letterloom-" + version + "-win64.zip";
 }
 
+// Runs tools/publish-update with `args`: its exit code; what it wrote to standard error goes
+// to `errors`.
+int PublishUpdate(const std::vector<std::string>& args, const std::string& errors) {
+  fake::ProgramStreams streams;
+  streams.output = errors;
+  streams.errors = errors;
+  return fake::RunProgram(std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../tools/publish-update", args, streams)
+      .exitCode;
+}
+
 // Publishes the release zip when there is one, else a small archive made here, and serves it.
 class PublishedUpdate {
  public:
@@ -97,12 +108,9 @@ class PublishedUpdate {
 
  private:
   bool Publish(const std::vector<std::string>& args) {
-    fake::ProgramStreams streams;
-    streams.output = m_dir.File("publish.out");
-    streams.errors = m_dir.File("publish.err");
-    const std::string tool = std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../tools/publish-update";
-    if (fake::RunProgram(tool, args, streams).exitCode == 0) return true;
-    m_error = "publish-update failed: " + ReadWholeFile(streams.errors);
+    const std::string errors = m_dir.File("publish.log");
+    if (PublishUpdate(args, errors) == 0) return true;
+    m_error = "publish-update failed: " + ReadWholeFile(errors);
     return false;
   }
 
@@ -161,10 +169,49 @@ TEST_F(PublishedRoad, OwnVersionIsUpToDateAndNothingIsDownloaded) {
   EXPECT_TRUE(dir.Entries().empty());
 }
 
+#ifndef _WIN32
+
+// A zip archive as streaming writers make it: sizes and checksums after the data (flag bit 3).
+std::string ZipWithSizesAfterTheData() {
+  std::string zip = fake::UpdateArchive();
+  for (const char* header : {"PK\x03\x04", "PK\x01\x02"}) {
+    const std::size_t flagsAt = std::string_view(header) == "PK\x03\x04" ? 6 : 8;
+    for (std::size_t at = zip.find(header); at != std::string::npos; at = zip.find(header, at + 4)) {
+      zip[at + flagsAt] = static_cast<char>(zip[at + flagsAt] | 8);
+    }
+  }
+  return zip;
+}
+
+// Nothing is published that the program would read as no version, or whose archive it
+// would refuse (it keeps only a whole archive that libzip finds consistent).
+TEST(PublishUpdate, RefusesWhatTheProgramWouldNotTake) {
+  const std::string zip = fake::UpdateArchive();
+  struct Case {
+    const char* name;
+    std::string version;
+    std::string archive;
+  };
+  const Case cases[] = {
+      {"an empty version", "", zip},
+      {"a version holding the end marker", "2.1-*", zip},
+      {"a version over two lines", "2.1\n2.2", zip},
+      {"a text for an archive", "2.1", "Letterloom 2.1\n"},
+      {"an archive cut short", "2.1", zip.substr(0, zip.size() / 2)},
+      {"an archive with sizes after the data", "2.1", ZipWithSizesAfterTheData()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fake::WriteWholeFile(dir.File("update.zip"), c.archive);
+    EXPECT_NE(PublishUpdate({"--version", c.version, dir.File("www"), dir.File("update.zip")}, dir.File("log")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
+  }
+}
+
 // nginx with files and redirects of the test's own, started by the test: the Linux build
 // only (under Wine, update_http_client and jobs_check_for_update cover these answers with
 // the loopback ScriptedServer).
-#ifndef _WIN32
 
 using testing_update::NginxServer;
 

@@ -84,7 +84,9 @@ cmd_start() {
     mkdir -p "$dir/small/letterloom"
     printf 'Letterloom 2.1\r\n' >"$dir/small/letterloom/README.txt"
     every_byte >"$dir/small/letterloom/letterloom.bin"
-    (cd "$dir/small" && cmake -E tar cf ../small.zip --format=zip letterloom)
+    # Info-ZIP's zip: libarchive's (cmake -E tar) leaves sizes to data descriptors, which the
+    # program's consistency check (libzip's ZIP_CHECKCONS) refuses.
+    (cd "$dir/small" && zip -X -q -r ../small.zip letterloom)
     zip="$dir/small.zip"
   fi
   "$publish" --version 2.1 "$dir/www" "$zip"
@@ -109,8 +111,10 @@ cmd_stop() {
     pid=$(cat "$dir/nginx.pid.fixture")
     if ours "$pid" "$dir"; then
       kill "$pid"
+      # nginx removes its pid file as it ends; the process itself lingers until the init
+      # process reaps it (the start script that was its parent is gone).
       poll=0
-      while kill -0 "$pid" 2>/dev/null && ((poll++ < ready_polls)); do sleep 0.025; done
+      while [ -e "$dir/nginx.pid" ] && ((poll++ < ready_polls)); do sleep 0.025; done
     fi
   fi
   rm -rf "$dir"
