@@ -1,36 +1,220 @@
-// The update job and the HTTP client against a real nginx on a loopback port.
+// The update job and the HTTP client against a real nginx on a loopback port, serving files of the test's own or a folder published by tools/publish-update.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
-
-#ifdef _WIN32
-
-// nginx is the Linux build's server: a Windows test program cannot start
-// and stop it as its own child. The Winsock client and the update job are
-// tested against the loopback ScriptedServer instead (update_http_client
-// and jobs_check_for_update tests).
-TEST(WithNginx, NeedsTheLinuxNginx) { GTEST_SKIP() << "nginx runs in the Linux build only"; }
-
-#else
+#include <string_view>
+#include <vector>
 
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
-#include "tests/update/nginx_server.h"
 #include "ui/session.h"
 #include "ui/status_line.h"
 #include "jobs/check_for_update.h"
+#include "resources/version.h"
 #include "update/http_client.h"
+
+#ifndef _WIN32
+#include "tests/support/run_program.h"
+#include "tests/update/nginx_server.h"
+#endif
 
 namespace {
 
 using fake::ReadWholeFile;
 using fake::TempDir;
-using testing_update::NginxServer;
 
 constexpr const char* kInfoPath = "/fr/downloads/letterloom.txt";
 constexpr const char* kArchivePath = "/fr/downloads/letterloom.zip";
+
+// The update server as the maker runs it: a folder laid out by tools/publish-update,
+// served by nginx, offering version 2.1 at its root and the program's own version under
+// /same, both with the same archive.
+#ifdef _WIN32
+
+// A Windows program cannot start nginx as its child: ctest's fixture update_server
+// (tests/update/nginx_fixture.sh) publishes the folder, serves it and writes its port.
+class PublishedUpdate {
+ public:
+  PublishedUpdate() {
+#ifdef LETTERLOOM_UPDATE_ROAD_DIR
+    const std::string dir = LETTERLOOM_UPDATE_ROAD_DIR;
+    const std::string port = ReadWholeFile(dir + "/port");
+    m_archive = ReadWholeFile(dir + "/www/fr/downloads/letterloom.zip");
+    if (port.empty() || m_archive.empty()) {
+      m_error = "no update server in " + dir + ": ctest starts one (fixture update_server)";
+    }
+    m_base = "http://127.0.0.1:" + port.substr(0, port.find_first_of("\r\n"));
+#else
+    m_error = "this build has no update server fixture";
+#endif
+  }
+
+  const std::string& error() const { return m_error; }
+  std::string Url(const std::string& path) const { return m_base + path; }
+  // The archive as the server offers it.
+  const std::string& Archive() const { return m_archive; }
+
+ private:
+  std::string m_base;
+  std::string m_archive;
+  std::string m_error;
+};
+
+#else
+
+// The release archive tools/build-windows writes, for when it was built.
+std::string ReleaseZip() {
+  std::string version = resources::kVersionText;
+  for (char& c : version) c = c == ' ' ? '-' : c;
+  return std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../build-windows/dist/letterloom-" + version + "-win64.zip";
+}
+
+// Runs tools/publish-update with `args`: its exit code; what it wrote to standard error goes
+// to `errors`.
+int PublishUpdate(const std::vector<std::string>& args, const std::string& errors) {
+  fake::ProgramStreams streams;
+  streams.output = errors;
+  streams.errors = errors;
+  return fake::RunProgram(std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../tools/publish-update", args, streams)
+      .exitCode;
+}
+
+// Publishes the release zip when there is one, else a small archive made here, and serves it.
+class PublishedUpdate {
+ public:
+  PublishedUpdate() {
+    std::string zip = ReleaseZip();
+    if (!std::filesystem::exists(zip)) {
+      zip = m_dir.File("small.zip");
+      fake::WriteWholeFile(zip, fake::UpdateArchive());
+    }
+    m_archive = ReadWholeFile(zip);
+    const std::string root = m_dir.Path() + "www";
+    // Without --version it publishes the project's own version.
+    if (!Publish({"--version", "2.1", root, zip}) || !Publish({root + "/same", zip})) return;
+    m_server = std::make_unique<testing_update::NginxServer>(root);
+    m_error = m_server->error();
+  }
+
+  const std::string& error() const { return m_error; }
+  std::string Url(const std::string& path) const { return m_server->Url(path); }
+  // The archive as the maker gave it to tools/publish-update.
+  const std::string& Archive() const { return m_archive; }
+
+ private:
+  bool Publish(const std::vector<std::string>& args) {
+    const std::string errors = m_dir.File("publish.log");
+    if (PublishUpdate(args, errors) == 0) return true;
+    m_error = "publish-update failed: " + ReadWholeFile(errors);
+    return false;
+  }
+
+  TempDir m_dir;
+  std::unique_ptr<testing_update::NginxServer> m_server;
+  std::string m_archive;
+  std::string m_error = "not published";
+};
+
+#endif
+
+class PublishedRoad : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = std::make_unique<PublishedUpdate>(); }
+  static void TearDownTestSuite() { server.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(server->error().empty()) << server->error();
+    fake::OpenStatusLineOnly(session, dir.Path());
+  }
+
+  // The job with the server's folder `under` as the maker's download folder.
+  void RunJob(const std::string& under, bool yes) {
+    session.state.UpdateInfoUrl = server->Url(under + kInfoPath);
+    session.state.UpdateArchiveUrl = server->Url(under + kArchivePath);
+    if (yes) fake.messageBoxAnswers.push_back(platform::kAnswerYes);
+    jobs::CheckForUpdate(session);
+    fake.FlushPosted();
+  }
+
+  static std::unique_ptr<PublishedUpdate> server;
+  TempDir dir;
+  fake::FakePlatform fake;
+  ui::Session session{fake};
+};
+
+std::unique_ptr<PublishedUpdate> PublishedRoad::server;
+
+TEST_F(PublishedRoad, NewerVersionIsDownloadedWholeOverAnOldArchive) {
+  fake::WriteWholeFile(dir.File(jobs::kUpdateArchiveName), "an older download");
+  RunJob("", true);
+  ASSERT_EQ(fake.messageBoxes.size(), 2u);
+  EXPECT_EQ(fake.messageBoxes[0].text,
+            "Version 2.1" + session.catalogue.MsgUpdateOnline + session.catalogue.MsgWhatsNew);
+  EXPECT_EQ(fake.messageBoxes[1].text, session.catalogue.MsgUpdateSaved + dir.Path());
+  EXPECT_TRUE(ReadWholeFile(dir.File(jobs::kUpdateArchiveName)) == server->Archive())
+      << "the downloaded archive differs from the published one";
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
+}
+
+// publish-update's default version is the one the program compares with its own.
+TEST_F(PublishedRoad, OwnVersionIsUpToDateAndNothingIsDownloaded) {
+  RunJob("/same", true);
+  EXPECT_TRUE(fake.messageBoxes.empty());
+  EXPECT_EQ(fake.GetGadgetText(ui::kStatusLine), session.catalogue.MsgUpToDate);
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+#ifndef _WIN32
+
+// A zip archive as streaming writers make it: sizes and checksums after the data (flag bit 3).
+std::string ZipWithSizesAfterTheData() {
+  std::string zip = fake::UpdateArchive();
+  for (const char* header : {"PK\x03\x04", "PK\x01\x02"}) {
+    const std::size_t flagsAt = std::string_view(header) == "PK\x03\x04" ? 6 : 8;
+    for (std::size_t at = zip.find(header); at != std::string::npos; at = zip.find(header, at + 4)) {
+      zip[at + flagsAt] = static_cast<char>(zip[at + flagsAt] | 8);
+    }
+  }
+  return zip;
+}
+
+// Nothing is published that the program would read as no version, or whose archive it
+// would refuse (it keeps only a whole archive that libzip finds consistent).
+TEST(PublishUpdate, RefusesWhatTheProgramWouldNotTake) {
+  const std::string zip = fake::UpdateArchive();
+  struct Case {
+    const char* name;
+    std::string version;
+    std::string archive;
+  };
+  const Case cases[] = {
+      {"an empty version", "", zip},
+      {"a version holding the end marker", "2.1-*", zip},
+      {"a version over two lines", "2.1\n2.2", zip},
+      {"a text for an archive", "2.1", "Letterloom 2.1\n"},
+      {"an archive cut short", "2.1", zip.substr(0, zip.size() / 2)},
+      {"an archive with sizes after the data", "2.1", ZipWithSizesAfterTheData()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fake::WriteWholeFile(dir.File("update.zip"), c.archive);
+    EXPECT_NE(PublishUpdate({"--version", c.version, dir.File("www"), dir.File("update.zip")}, dir.File("log")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
+  }
+}
+
+// nginx with files and redirects of the test's own, started by the test: the Linux build
+// only (under Wine, update_http_client and jobs_check_for_update cover these answers with
+// the loopback ScriptedServer).
+
+using testing_update::NginxServer;
+
 constexpr const char* kSameVersionPath = "/same/letterloom.txt";
 
 // A zip archive holding every byte value, several pieces long.
@@ -121,6 +305,6 @@ TEST_F(WithNginx, DownloadsTheOfferedArchiveDirectlyOrThroughARedirect) {
   }
 }
 
-}  // namespace
+#endif  // !_WIN32
 
-#endif
+}  // namespace

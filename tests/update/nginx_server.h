@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -26,23 +27,24 @@ namespace testing_update {
 
 inline constexpr const char* kNginxPath = "/usr/sbin/nginx";
 
-// One nginx serving `files` (path below the root -> content) from a temp
-// directory. error() says why it did not start; the destructor stops it.
+// One nginx on a loopback port, its configuration, logs and temporary files
+// in a temp directory. error() says why it did not start; the destructor
+// stops it.
 class NginxServer {
  public:
+  // Serves `files` (path below the root -> content), written into the temp directory.
   explicit NginxServer(const std::map<std::string, std::string>& files) {
-    if (::access(kNginxPath, X_OK) != 0) {
-      m_error = std::string(kNginxPath) + " is missing: install nginx-light (tools/deps)";
-      return;
-    }
+    m_root = m_dir.Path() + "www";
     for (const auto& [path, content] : files) {
-      std::filesystem::path file = m_dir.Path() + "www" + path;
+      std::filesystem::path file = m_root + path;
       std::filesystem::create_directories(file.parent_path());
       fake::WriteWholeFile(file.string(), content);
     }
-    std::filesystem::create_directories(m_dir.Path() + "temp");
-    for (int attempt = 0; attempt < kStartAttempts && m_pid <= 0; ++attempt) Start();
+    StartServer();
   }
+
+  // Serves the existing folder `root` as it stands (an absolute path).
+  explicit NginxServer(std::string root) : m_root(std::move(root)) { StartServer(); }
 
   ~NginxServer() {
     if (m_pid <= 0) return;
@@ -62,6 +64,15 @@ class NginxServer {
   static constexpr int kReadyPolls = 200;
   static constexpr int kReadyPollMs = 25;
 
+  void StartServer() {
+    if (::access(kNginxPath, X_OK) != 0) {
+      m_error = std::string(kNginxPath) + " is missing: install nginx-light (tools/deps)";
+      return;
+    }
+    std::filesystem::create_directories(m_dir.Path() + "temp");
+    for (int attempt = 0; attempt < kStartAttempts && m_pid <= 0; ++attempt) Start();
+  }
+
   std::string Config() const {
     std::string text = fake::ReadWholeFile(std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/update/nginx.conf.in");
     std::string prefix = m_dir.Path();
@@ -75,6 +86,7 @@ class NginxServer {
     }
     Replace(text, "@PREFIX@", prefix);
     Replace(text, "@PORT@", std::to_string(m_port));
+    Replace(text, "@ROOT@", m_root);
     Replace(text, "@USER@", user);
     return text;
   }
@@ -129,6 +141,7 @@ class NginxServer {
   }
 
   fake::TempDir m_dir;
+  std::string m_root;
   std::string m_error;
   int m_port = 0;
   pid_t m_pid = -1;
