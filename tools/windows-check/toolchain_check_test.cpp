@@ -1,9 +1,6 @@
 // Checks that the cross toolchain and each static library work in a Windows program under Wine.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
-#include <Scintilla.h>
+// Scintilla, which needs the system's window classes, is checked by the Win32 backend's own
+// editor test (tests/win32_editor_test.cpp) rather than here.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -18,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +49,7 @@ TEST(PngFile, RoundTripsByteForByte) {
   const int width = 7, height = 5;
   const auto pixels = TrickyPixels(width, height);
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("letterloom-check-" + std::to_string(GetCurrentProcessId()));
+                   ("letterloom-check-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "tricky.png").string();
 
@@ -160,16 +158,6 @@ TEST(Threads, MutexGuardsACounter) {
   }
   for (auto& worker : workers) worker.join();
   EXPECT_EQ(counter, static_cast<long>(threads) * rounds);
-}
-
-// Scintilla's static library registers its window class (no window is made: no display is needed).
-TEST(Scintilla, RegistersItsWindowClass) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  ASSERT_TRUE(Scintilla_RegisterClasses(instance));
-  WNDCLASSEXW info{};
-  info.cbSize = sizeof info;
-  EXPECT_TRUE(GetClassInfoExW(instance, L"Scintilla", &info));
-  Scintilla_ReleaseResources();
 }
 
 }  // namespace
