@@ -1,4 +1,4 @@
-// UTF-8 and UTF-16 for the wide Windows calls at sysio's edge: inside the program every path is UTF-8.
+// UTF-8 and UTF-16 for the wide Windows calls at the program's edges (sysio, the Win32 backend): inside, every text is UTF-8.
 #pragma once
 
 #ifdef _WIN32

@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "sysio/wide_text.h"
+
 namespace platform::win32 {
 
-// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
-std::wstring Widen(std::string_view utf8);
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Narrow(std::wstring_view utf16);
+// UTF-8 to UTF-16 and back: sysio's conversions, which its file calls use too.
+using sysio::windows::Narrow;
+using sysio::windows::Widen;
 
 // The text with every lone "\n" and lone "\r" turned into "\r\n", the only
 // line end an EDIT control breaks lines at.
