@@ -3,20 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "sysio/wide_text.h"
-#else
-#include <climits>
-#include <unistd.h>
-#endif
-
 #include "sysio/os_calls.h"
-#include "sysio/path_names.h"
 
 namespace sysio {
 namespace {
@@ -25,7 +14,6 @@ using os::FdGuard;
 
 constexpr unsigned kAnyWriteBit = 0222;
 constexpr std::size_t kReadChunk = 64 * 1024;
-[[maybe_unused]] constexpr const char* kDefaultTempDirectory = "/tmp";
 
 FileKind KindOf(os::Kind kind) {
   switch (kind) {
@@ -165,39 +153,8 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
   return info->size;
 }
 
-std::string CurrentDirectory() {
-#ifdef _WIN32
-  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  std::wstring buffer(size, L'\0');
-  const DWORD length = ::GetCurrentDirectoryW(size, buffer.data());
-  if (length == 0 || length >= size) return {};
-  buffer.resize(length);
-  return windows::Narrow(buffer);
-#else
-  std::vector<char> buffer(PATH_MAX);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-#endif
-}
+std::string CurrentDirectory() { return os::CurrentFolder(); }
 
-std::string TemporaryDirectory() {
-#ifdef _WIN32
-  // The user's own temporary folder (TMP, TEMP, USERPROFILE, else the
-  // Windows folder), without the separator GetTempPathW ends it with.
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) return {};
-  std::string folder = windows::Narrow(std::wstring_view(buffer, length));
-  if (folder.size() > 3 && IsPathSeparator(folder.back())) folder.pop_back();  // "C:\" stays whole
-  return folder;
-#else
-  const char* fromEnvironment = std::getenv("TMPDIR");
-  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-  return kDefaultTempDirectory;
-#endif
-}
+std::string TemporaryDirectory() { return os::TemporaryFolder(); }
 
 }  // namespace sysio

@@ -196,6 +196,14 @@ bool SetMode(int fd, unsigned mode);
 // Windows keeps the owner the file was created with: nothing to do.
 bool SetOwner(int fd, unsigned owner, unsigned group);
 
+// The process's current folder; the empty text when it cannot be read.
+std::string CurrentFolder();
+
+// The system's temporary folder: TMPDIR when set and not empty, else
+// "/tmp"; on Windows the user's own, from GetTempPathW (TMP, TEMP, the
+// profile), without a trailing separator unless it is a root ("C:\").
+std::string TemporaryFolder();
+
 // The process's number.
 long ProcessId();
 

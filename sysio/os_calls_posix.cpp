@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace sysio::os {
 
@@ -124,7 +125,6 @@ long WriteSome(int fd, const char* bytes, std::size_t size) {
   do {
     n = ::write(fd, bytes, size);
   } while (n < 0 && errno == EINTR);
-  if (n == 0 && size > 0) errno = EIO;  // nothing written and no error: call it one
   return static_cast<long>(n);
 }
 
@@ -199,6 +199,21 @@ std::string ResolveLink(const std::string& path) {
 bool SetMode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
 bool SetOwner(int fd, unsigned owner, unsigned group) { return ::fchown(fd, owner, group) == 0; }
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::string TemporaryFolder() {
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
+  return "/tmp";
+}
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 

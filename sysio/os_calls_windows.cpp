@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <random>
 
+#include "sysio/path_names.h"
 #include "sysio/wide_text.h"
 
 namespace sysio::os {
@@ -83,6 +84,17 @@ int ErrnoOf(DWORD error) {
 void SetErrnoFromLastError() { errno = ErrnoOf(::GetLastError()); }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// How much of `size` one ReadFile or WriteFile moves.
+DWORD PieceOf(std::size_t size) { return static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece)); }
+
+// The position a ReadFile or WriteFile at `offset` works at, the file position left alone.
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
 
 // A FILETIME (100 ns steps since 1601) as seconds since 1970.
 std::int64_t SecondsSince1970(FILETIME time) {
@@ -259,8 +271,7 @@ int DescriptorOf(std::FILE* stream) { return ::_fileno(stream); }
 
 long ReadSome(int fd, char* buffer, std::size_t size) {
   DWORD done = 0;
-  const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece));
-  if (!::ReadFile(HandleOf(fd), buffer, piece, &done, nullptr)) {
+  if (!::ReadFile(HandleOf(fd), buffer, PieceOf(size), &done, nullptr)) {
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;  // a pipe whose writer has gone: the end
     SetErrnoFromLastError();
     return -1;
@@ -270,22 +281,17 @@ long ReadSome(int fd, char* buffer, std::size_t size) {
 
 long WriteSome(int fd, const char* bytes, std::size_t size) {
   DWORD done = 0;
-  const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece));
-  if (!::WriteFile(HandleOf(fd), bytes, piece, &done, nullptr)) {
+  if (!::WriteFile(HandleOf(fd), bytes, PieceOf(size), &done, nullptr)) {
     SetErrnoFromLastError();
     return -1;
   }
-  if (done == 0 && size > 0) errno = EIO;
   return static_cast<long>(done);
 }
 
 long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = At(offset);
   DWORD done = 0;
-  const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece));
-  if (!::ReadFile(HandleOf(fd), buffer, piece, &done, &at)) {
+  if (!::ReadFile(HandleOf(fd), buffer, PieceOf(size), &done, &at)) {
     if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
     SetErrnoFromLastError();
     return -1;
@@ -294,12 +300,9 @@ long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
 }
 
 long WriteAt(int fd, const char* bytes, std::size_t size, std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = At(offset);
   DWORD done = 0;
-  const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, kLargestPiece));
-  if (!::WriteFile(HandleOf(fd), bytes, piece, &done, &at)) {
+  if (!::WriteFile(HandleOf(fd), bytes, PieceOf(size), &done, &at)) {
     SetErrnoFromLastError();
     return -1;
   }
@@ -425,6 +428,24 @@ bool SetMode(int fd, unsigned mode) {
 }
 
 bool SetOwner(int, unsigned, unsigned) { return true; }
+
+std::string CurrentFolder() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring buffer(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, buffer.data());
+  if (length == 0 || length >= size) return {};
+  buffer.resize(length);
+  return Narrow(buffer);
+}
+
+std::string TemporaryFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::string folder = Narrow(std::wstring_view(buffer, length));
+  if (folder.size() > 3 && IsPathSeparator(folder.back())) folder.pop_back();  // "C:\" stays whole
+  return folder;
+}
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
