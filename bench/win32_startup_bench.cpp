@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/road/letterloom_exe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win32_driver.h"
 
@@ -26,13 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using road::kMainTitle;
+using road::kProgramClass;
+
 constexpr int kDefaultStarts = 10;
-constexpr wchar_t kProgramClass[] = L"LetterloomWindow";
-constexpr wchar_t kMainTitle[] = L"LETTERLOOM by ORVANTO v2.0 beta6";
-// The settings file as a first start with English chosen leaves it, so that
-// the main window comes at once.
-constexpr char kSettings[] =
-    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n";
 // The window is up; its first paint and the idle work right after it belong
 // to the start-up's memory too. The Linux side waits as long.
 constexpr DWORD kSettleMs = 500;
@@ -56,7 +54,7 @@ double Median(std::vector<double> values) {
 // the program did not end when closed.
 bool MeasureStart(const std::wstring& program, Start& start) {
   const fake::TempDir folder;
-  fake::WriteWholeFile(folder.Root() / "prefs.lng", kSettings);
+  fake::WriteWholeFile(folder.Root() / "prefs.lng", road::kEnglishChosen);
   const auto begin = Clock::now();
   win32drive::DrivenProgram running(program, folder.Root().wstring());
   if (!running.Started()) {
@@ -98,8 +96,7 @@ bool MeasureStart(const std::wstring& program, Start& start) {
 
 int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultStarts;
-  std::wstring program = std::filesystem::path(argc > 2 ? argv[2] : LETTERLOOM_EXE_PATH).wstring();
-  std::replace(program.begin(), program.end(), L'/', L'\\');
+  const std::wstring program = road::ProgramPath(argc > 2 ? argv[2] : LETTERLOOM_EXE_PATH);
 
   std::vector<double> times, workingSets, commits;
   for (int i = 0; i < starts; ++i) {

@@ -31,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fake::ModeOf;
 using fake::ReadWholeFile;
 using fake::WriteWholeFile;
 
@@ -44,10 +45,6 @@ struct CliResult {
 // A path from UTF-8 (fs::path takes a narrow text in the ANSI code page on Windows).
 fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
-// Permission bits; on Windows 0444 (read-only attribute) or 0666.
-unsigned ModeOf(const std::string& path) {
-  return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
-}
 
 // The mode a new file gets: 0666 less the umask (Windows: 0666).
 unsigned NewFileMode() {

@@ -122,9 +122,11 @@ class PublishedUpdate {
 
 #endif
 
-class PublishedRoad : public testing::Test {
+// The update job against one `Server` (error(), Url(path)) shared by the suite, which the
+// suite's SetUpTestSuite starts; a fresh folder with a status line for each test.
+template <typename Server>
+class UpdateJobTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { server = std::make_unique<PublishedUpdate>(); }
   static void TearDownTestSuite() { server.reset(); }
 
   void SetUp() override {
@@ -132,26 +134,31 @@ class PublishedRoad : public testing::Test {
     fake::OpenStatusLineOnly(session, dir.Path());
   }
 
-  // The job with the server's folder `under` as the maker's download folder.
-  void RunJob(const std::string& under, bool yes) {
-    session.state.UpdateInfoUrl = server->Url(under + kInfoPath);
-    session.state.UpdateArchiveUrl = server->Url(under + kArchivePath);
+  void RunJob(const std::string& infoPath, const std::string& archivePath, bool yes) {
+    session.state.UpdateInfoUrl = server->Url(infoPath);
+    session.state.UpdateArchiveUrl = server->Url(archivePath);
     if (yes) fake.messageBoxAnswers.push_back(platform::kAnswerYes);
     jobs::CheckForUpdate(session);
     fake.FlushPosted();
   }
 
-  static std::unique_ptr<PublishedUpdate> server;
+  static inline std::unique_ptr<Server> server;
   TempDir dir;
   fake::FakePlatform fake;
   ui::Session session{fake};
 };
 
-std::unique_ptr<PublishedUpdate> PublishedRoad::server;
+class PublishedRoad : public UpdateJobTest<PublishedUpdate> {
+ protected:
+  static void SetUpTestSuite() { server = std::make_unique<PublishedUpdate>(); }
+
+  // The job with the server's folder `under` as the maker's download folder.
+  void RunJobUnder(const std::string& under, bool yes) { RunJob(under + kInfoPath, under + kArchivePath, yes); }
+};
 
 TEST_F(PublishedRoad, NewerVersionIsDownloadedWholeOverAnOldArchive) {
   fake::WriteWholeFile(dir.File(jobs::kUpdateArchiveName), "an older download");
-  RunJob("", true);
+  RunJobUnder("", true);
   ASSERT_EQ(fake.messageBoxes.size(), 2u);
   EXPECT_EQ(fake.messageBoxes[0].text,
             "Version 2.1" + session.catalogue.MsgUpdateOnline + session.catalogue.MsgWhatsNew);
@@ -163,7 +170,7 @@ TEST_F(PublishedRoad, NewerVersionIsDownloadedWholeOverAnOldArchive) {
 
 // publish-update's default version is the one the program compares with its own.
 TEST_F(PublishedRoad, OwnVersionIsUpToDateAndNothingIsDownloaded) {
-  RunJob("/same", true);
+  RunJobUnder("/same", true);
   EXPECT_TRUE(fake.messageBoxes.empty());
   EXPECT_EQ(fake.GetGadgetText(ui::kStatusLine), session.catalogue.MsgUpToDate);
   EXPECT_TRUE(dir.Entries().empty());
@@ -220,7 +227,7 @@ constexpr const char* kSameVersionPath = "/same/letterloom.txt";
 // A zip archive holding every byte value, several pieces long.
 std::string ArchiveBytes() { return fake::UpdateArchive(); }
 
-class WithNginx : public testing::Test {
+class WithNginx : public UpdateJobTest<NginxServer> {
  protected:
   static void SetUpTestSuite() {
     server = std::make_unique<NginxServer>(std::map<std::string, std::string>{
@@ -229,30 +236,9 @@ class WithNginx : public testing::Test {
         {kArchivePath, ArchiveBytes()},
     });
   }
-  static void TearDownTestSuite() { server.reset(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(server->error().empty()) << server->error();
-    fake::OpenStatusLineOnly(session, dir.Path());
-  }
-
-  void RunJob(const std::string& infoPath, const std::string& archivePath, bool yes) {
-    session.state.UpdateInfoUrl = server->Url(infoPath);
-    session.state.UpdateArchiveUrl = server->Url(archivePath);
-    if (yes) fake.messageBoxAnswers.push_back(platform::kAnswerYes);
-    jobs::CheckForUpdate(session);
-    fake.FlushPosted();
-  }
 
   std::string Archive() const { return dir.Path() + jobs::kUpdateArchiveName; }
-
-  static std::unique_ptr<NginxServer> server;
-  TempDir dir;
-  fake::FakePlatform fake;
-  ui::Session session{fake};
 };
-
-std::unique_ptr<NginxServer> WithNginx::server;
 
 TEST_F(WithNginx, ServesTheVersionFileToOurRequest) {
   update::FetchResult result = update::FetchUrlText(server->Url(kInfoPath));

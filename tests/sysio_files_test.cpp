@@ -50,9 +50,7 @@ class FilesTest : public ::testing::Test {
   }
   std::string Read(const std::string& name) const { return fake::ReadWholeFile(PathOf(name)); }
   std::set<std::string> Entries() const { return dir.Entries(); }
-  unsigned ModeOf(const std::string& name) const {
-    return static_cast<unsigned>(fs::status(PathOf(name)).permissions() & fs::perms::mask);
-  }
+  unsigned ModeOf(const std::string& name) const { return fake::ModeOf(PathOf(name)); }
 
   fake::TempSettingsDir dir;
 };

@@ -21,12 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fake::ModeOf;
 using fake::ReadWholeFile;
 using fake::WriteWholeFile;
-
-unsigned ModeOf(const fs::path& path) {
-  return static_cast<unsigned>(fs::symlink_status(path).permissions() & fs::perms::mask);
-}
 
 // Owner-only: modes 0600 and 0700 on POSIX. Windows has no such bits:
 // there the scratch file is private by its folder, the user's own

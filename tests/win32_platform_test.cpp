@@ -2,7 +2,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,8 +22,10 @@ using platform::EventKind;
 using platform::GadgetKind;
 using platform::WindowSpec;
 using platform::win32::Narrow;
-using platform::win32::Widen;
+using win32test::AnswerDialog;
 using win32test::ClassOf;
+using win32test::kDialogWait;
+using win32test::PlaceInParent;
 using win32test::Pump;
 using win32test::PumpFor;
 using win32test::TextOf;
@@ -33,7 +34,6 @@ using win32test::TopWindowTitled;
 constexpr unsigned kMainStyle = platform::kTitleBar | platform::kSystemMenu | platform::kMinimizeBox;
 constexpr int kWindow = 0;
 constexpr int kOtherWindow = 11;
-constexpr auto kDialogWait = std::chrono::seconds(20);
 constexpr int kFileNameBox = 0x47C;    // cmb13: the file name of an Explorer-style requester
 constexpr int kOldFileNameBox = 0x480; // edt1, where the requester has an edit instead
 constexpr int kFileTypeBox = 0x470;    // cmb1: the list of patterns
@@ -45,24 +45,6 @@ COLORREF PixelOf(HWND window, int x, int y) {
   const COLORREF pixel = GetPixel(dc, x, y);
   ReleaseDC(window, dc);
   return pixel;
-}
-
-// Waits on a worker thread for a dialogue box of this thread's titled
-// `title`, then hands it to `answer`; join it after the call that shows it.
-std::thread AnswerDialog(const std::string& title, std::function<void(HWND)> answer) {
-  return std::thread([title, answer = std::move(answer)] {
-    const auto end = std::chrono::steady_clock::now() + kDialogWait;
-    while (std::chrono::steady_clock::now() < end) {
-      HWND dialog = FindWindowW(L"#32770", Widen(title).c_str());
-      if (dialog != nullptr && IsWindowVisible(dialog)) {
-        Sleep(100);  // let it finish its start-up
-        answer(dialog);
-        return;
-      }
-      Sleep(20);
-    }
-    ADD_FAILURE() << "no dialogue titled " << title;
-  });
 }
 
 class Win32PlatformTest : public ::testing::Test {
@@ -295,9 +277,7 @@ TEST_F(Win32PlatformTest, TextsAndCaptionsShowAsGiven) {
   ui.SetGadgetHidden(22, false);
   EXPECT_TRUE(IsWindowVisible(Gadget(window, 22)));
   ui.MoveGadget(22, 20, 195, 605, 108);
-  RECT moved;
-  GetWindowRect(Gadget(window, 22), &moved);
-  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&moved), 2);
+  const RECT moved = PlaceInParent(Gadget(window, 22));
   EXPECT_EQ(moved.left, 20);
   EXPECT_EQ(moved.top, 195);
   EXPECT_EQ(moved.right - moved.left, 605);

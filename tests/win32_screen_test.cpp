@@ -1,5 +1,4 @@
 // The Win32 backend's screen, placement, resolution, drops, long work and language, under Wine on an X display.
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -18,14 +17,14 @@ using platform::Event;
 using platform::EventKind;
 using platform::GadgetKind;
 using platform::WindowSpec;
-using platform::win32::Widen;
+using win32test::AnswerDialog;
+using win32test::PlaceInParent;
 using win32test::PumpFor;
 using win32test::TextOf;
 using win32test::TopWindowTitled;
 
 constexpr unsigned kMainStyle = platform::kTitleBar | platform::kSystemMenu | platform::kMinimizeBox;
 constexpr int kWindow = 0;
-constexpr auto kDialogWait = std::chrono::seconds(20);
 
 RECT WorkArea() {
   RECT area{};
@@ -155,19 +154,10 @@ TEST_F(Win32ScreenTest, MessageBoxButtonsSpeakThePlatformLanguage) {
     ui.SetPlatformLanguage(c.code);
     std::wstring yes;
     std::wstring no;
-    std::thread answer([&] {
-      const auto end = std::chrono::steady_clock::now() + kDialogWait;
-      while (std::chrono::steady_clock::now() < end) {
-        HWND box = FindWindowW(L"#32770", L"Question");
-        if (box != nullptr && IsWindowVisible(box)) {
-          Sleep(100);
-          yes = TextOf(GetDlgItem(box, IDYES));
-          no = TextOf(GetDlgItem(box, IDNO));
-          PostMessageW(box, WM_COMMAND, IDNO, 0);
-          return;
-        }
-        Sleep(20);
-      }
+    std::thread answer = AnswerDialog("Question", [&](HWND box) {
+      yes = TextOf(GetDlgItem(box, IDYES));
+      no = TextOf(GetDlgItem(box, IDNO));
+      PostMessageW(box, WM_COMMAND, IDNO, 0);
     });
     EXPECT_EQ(ui.ShowMessageBox("Question", "Download?", platform::kMbYesNo | platform::kMbIconQuestion),
               platform::kAnswerNo);
@@ -199,14 +189,12 @@ TEST(Win32Scale, AtTwiceTheResolutionSizesDoubleAndTheScreenHalves) {
   GetClientRect(GetDlgItem(window, 1), &image);
   EXPECT_EQ(image.right, 4);
   EXPECT_EQ(image.bottom, 2);
-  RECT button;
-  GetWindowRect(GetDlgItem(window, 2), &button);
-  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&button), 2);
+  RECT button = PlaceInParent(GetDlgItem(window, 2));
   EXPECT_EQ(button.left, 40);
   EXPECT_EQ(button.top, 60);
   EXPECT_EQ(button.right - button.left, 120);
   ui->MoveGadget(2, 5, 5, 10, 10);
-  GetWindowRect(GetDlgItem(window, 2), &button);
+  button = PlaceInParent(GetDlgItem(window, 2));
   EXPECT_EQ(button.right - button.left, 20);
 
   ASSERT_TRUE(ui->LoadFont(3, {"Arial", 12}));

@@ -6,37 +6,28 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/road/letterloom_exe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win32_driver.h"
 
 namespace {
 
+using road::kEnglishChosen;
+using road::kLanguageTitle;
+using road::kMainTitle;
+using road::kProgramClass;
+using road::ProgramPath;
 using win32drive::DrivenProgram;
 using win32drive::kStartWait;
 using win32drive::kStepWait;
 
-constexpr wchar_t kProgramClass[] = L"LetterloomWindow";
-constexpr wchar_t kLanguageTitle[] = L"Letterloom Language";
-constexpr wchar_t kMainTitle[] = L"LETTERLOOM by ORVANTO v2.0 beta6";
 constexpr wchar_t kResultTitle[] = L"Result";
 constexpr int kEnglishFlag = 26;
-// The settings file after a first start with English chosen: the default
-// content rewritten, its two folder lines read as keys with empty values.
-constexpr char kEnglishChosen[] =
-    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n";
 constexpr int kTextFileButton = 4;
 constexpr int kImageFileButton = 5;
 constexpr int kClipboardButton = 6;
 constexpr int kResultEditor = 12;
 constexpr int kSaveTextButton = 13;
-
-std::wstring ProgramPath() {
-  std::wstring path = std::filesystem::path(LETTERLOOM_EXE_PATH).wstring();
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
 
 // A few KB of text as a Windows editor leaves it: CR LF and LF line ends
 // mixed, Windows-1252 letters and punctuation (not valid UTF-8), a tab, and

@@ -1,4 +1,4 @@
-// Write protection and symbolic links for test fixtures, on POSIX and on Windows alike.
+// Modes, write protection and symbolic links for test fixtures, on POSIX and on Windows alike.
 #pragma once
 
 #include "tests/support/windows_headers.h"
@@ -7,6 +7,12 @@
 #include <system_error>
 
 namespace fake {
+
+// The permission bits of the entry itself (a link is not followed). Windows
+// shows one bit, the read-only attribute: 0444 or 0666 there.
+inline unsigned ModeOf(const std::filesystem::path& path) {
+  return static_cast<unsigned>(std::filesystem::symlink_status(path).permissions() & std::filesystem::perms::mask);
+}
 
 // Takes every write bit away: read-only for root too. On Windows this sets
 // the read-only attribute (TempDir clears it again to remove the file).

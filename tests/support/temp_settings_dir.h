@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/file_modes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fake {
@@ -26,12 +27,8 @@ class TempSettingsDir : public TempDir {
 
   void WriteSettings(const std::string& bytes) const { WriteWholeFile(SettingsPath(), bytes); }
   std::string ReadSettings() const { return ReadWholeFile(SettingsPath()); }
-  // No write bits at all: read-only also for root (on Windows: the
-  // read-only attribute).
-  void MakeSettingsReadOnly() const {
-    namespace fs = std::filesystem;
-    fs::permissions(SettingsPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
+  // No write bits at all: read-only also for root (MakeReadOnly).
+  void MakeSettingsReadOnly() const { MakeReadOnly(SettingsPath()); }
 };
 
 }  // namespace fake

@@ -3,8 +3,12 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/win32/top_window.h"
@@ -12,6 +16,9 @@
 #include "platform/win32/win32_platform.h"
 
 namespace win32test {
+
+// How long a test waits for a dialogue box of the backend's to come.
+inline constexpr auto kDialogWait = std::chrono::seconds(20);
 
 // Created on first use, on the test thread; it lives until the process
 // ends, as in the program.
@@ -37,6 +44,32 @@ inline std::wstring ClassOf(HWND window) {
 // The program window with that title.
 inline HWND TopWindowTitled(const std::string& title) {
   return FindWindowW(platform::win32::kTopWindowClass, platform::win32::Widen(title).c_str());
+}
+
+// The control's place in its parent's client area.
+inline RECT PlaceInParent(HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// Waits on a worker thread for a dialogue box of this thread's titled
+// `title`, then hands it to `answer`; join it after the call that shows it.
+inline std::thread AnswerDialog(const std::string& title, std::function<void(HWND)> answer) {
+  return std::thread([title, answer = std::move(answer)] {
+    const auto end = std::chrono::steady_clock::now() + kDialogWait;
+    while (std::chrono::steady_clock::now() < end) {
+      HWND dialog = FindWindowW(L"#32770", platform::win32::Widen(title).c_str());
+      if (dialog != nullptr && IsWindowVisible(dialog)) {
+        Sleep(100);  // let it finish its start-up
+        answer(dialog);
+        return;
+      }
+      Sleep(20);
+    }
+    ADD_FAILURE() << "no dialogue titled " << title;
+  });
 }
 
 // Runs the messages waiting on this thread, without waiting for an event.

@@ -170,7 +170,6 @@ class DrivenProgram {
 
   bool Started() const { return m_process != nullptr; }
   HANDLE Process() const { return m_process; }
-  DWORD Id() const { return m_id; }
   // True when the window belongs to this run of the program.
   bool Owns(HWND window) const {
     DWORD owner = 0;
