@@ -14,8 +14,12 @@ namespace app {
 namespace {
 
 constexpr const char* kUpdateInfoPath = "/fr/downloads/letterloom.txt";
+// The update archive is this platform's release: the Windows zip, or the Debian package.
+#ifdef _WIN32
 constexpr const char* kUpdateArchivePath = "/fr/downloads/letterloom.zip";
-constexpr const char* kSettingsFileName = "prefs.lng";
+#else
+constexpr const char* kUpdateArchivePath = "/fr/downloads/letterloom_amd64.deb";
+#endif
 constexpr const char* kScratchFileName = "letterloomtemp.orvanto";
 constexpr const char* kFontFace = "arial";
 constexpr int kMainFontPoints = 11;
@@ -31,9 +35,8 @@ AppState MakeAppState(const std::string& currentDirectory, const std::string& te
   const std::string server = std::string("http://") + UpdateHost();
   state.UpdateInfoUrl = server + kUpdateInfoPath;
   state.UpdateArchiveUrl = server + kUpdateArchivePath;
-  state.StartDirectory = sysio::WithTrailingSeparator(currentDirectory);
+  MoveStartDirectory(state, currentDirectory);
   state.ContactsText = MakeContactsText();
-  state.SettingsPath = state.StartDirectory + kSettingsFileName;
   state.MainFont = {kFontFace, kMainFontPoints, false};
   state.SmallFont = {kFontFace, kSmallFontPoints, false};
   state.TempDirectory = sysio::WithTrailingSeparator(tempDirectory);
@@ -43,6 +46,11 @@ AppState MakeAppState(const std::string& currentDirectory, const std::string& te
   state.TextToImageCaption = "TXT -> PNG";
   state.ImageToTextCaption = "PNG -> TXT";
   return state;
+}
+
+void MoveStartDirectory(AppState& state, const std::string& folder) {
+  state.StartDirectory = sysio::WithTrailingSeparator(folder);
+  state.SettingsPath = state.StartDirectory + kSettingsFileName;
 }
 
 AppState MakeAppStateForProcess() {

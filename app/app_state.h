@@ -30,7 +30,20 @@ struct AppState {
   std::string TextToImageCaption;
   std::string ImageToTextCaption;
   std::string ChosenLanguage;   // "Français", "English" or "Deutsch" (UTF-8)
+
+  // Where the settings file and the update download are kept. The rule is
+  // the start folder; the per-user folder (sysio::UserSettingsFolder) takes
+  // its place as StartDirectory when the program is asked to use it
+  // (UserFolderAsked, the desktop entry's --user-folder) or when the start
+  // folder can neither give nor take prefs.lng. The language check decides.
+  bool UserFolderAsked = false;
+  bool SettingsInUserFolder = false;  // StartDirectory is the per-user folder
+  // The settings file is over kMaxSettingsBytes: kept as it is, not read.
+  bool SettingsTooLarge = false;
 };
+
+// The settings file's name inside StartDirectory.
+inline constexpr const char* kSettingsFileName = "prefs.lng";
 
 // The state after start-up steps 1 to 10, for a process whose current
 // directory and temporary folder are the given ones (a separator is added
@@ -40,6 +53,11 @@ AppState MakeAppState(const std::string& currentDirectory, const std::string& te
 // The same for this process: its current directory and the system's
 // temporary folder (TMPDIR, else /tmp).
 AppState MakeAppStateForProcess();
+
+// Makes `folder` the StartDirectory (with a separator added when missing),
+// and SettingsPath the settings file in it. CurrentFolder stays: the file
+// requesters still start where the user started the program.
+void MoveStartDirectory(AppState& state, const std::string& folder);
 
 // The host of the maker's web server, fixed when the program is built.
 const char* UpdateHost();

@@ -2,10 +2,14 @@
 #include "app/language_check.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "app/message_catalogue.h"
 #include "app/settings_file.h"
+#include "sysio/path_names.h"
+#include "sysio/user_folders.h"
 
 namespace app {
 namespace {
@@ -14,7 +18,10 @@ constexpr std::array<const char*, 3> kLanguagesInOrder = {kFrench, kEnglish, kDe
 constexpr const char* kNotChosen = "0";
 
 constexpr const char* kAlertTitle = "Alert";
-constexpr const char* kAlertText = "Pref error, try To download the software again.";
+// The Alert comes before any language is chosen: plain English, then one
+// line for each place tried, with the system's cause.
+constexpr const char* kAlertText = "The settings file prefs.lng can be neither read nor created:";
+constexpr const char* kNoUserFolder = "the per-user folder";
 constexpr unsigned kAlertType = platform::kMbIconWarning | platform::kMbIconInformation | platform::kMbOk;
 constexpr const char* kClosedTitle = " ";
 constexpr const char* kClosedText = "OUPPPS";
@@ -28,12 +35,54 @@ std::optional<std::string> FindChosenLanguage(SettingsFile& settings) {
   return std::nullopt;
 }
 
-// Opens the settings file, creating it with its default content when it
-// is missing; ends the program when it cannot be created.
-void OpenOrCreate(SettingsFile& settings, const AppState& state, platform::Platform& platform) {
-  if (settings.Open(state.SettingsPath)) return;
-  if (CreateDefaultSettings(state.SettingsPath) && settings.Open(state.SettingsPath)) return;
-  platform.ShowMessageBox(kAlertTitle, kAlertText, kAlertType);
+// A place where the settings file could be neither read nor created, and why.
+struct Failed {
+  std::string path;
+  sysio::IoStatus cause;
+};
+
+// Opens the settings file at `path`, creating it with its default content
+// when it is missing or unreadable.
+std::optional<Failed> OpenOrCreateAt(SettingsFile& settings, const std::string& path) {
+  if (settings.Open(path)) return std::nullopt;
+  const sysio::IoStatus created = CreateDefaultSettings(path);
+  if (created && settings.Open(path)) return std::nullopt;
+  return Failed{path, created ? settings.ReadStatus() : created};
+}
+
+// Opens (or creates) the settings file in the per-user folder, made when
+// missing, which then becomes the StartDirectory.
+std::optional<Failed> OpenInUserFolder(SettingsFile& settings, AppState& state) {
+  const std::string folder = sysio::UserSettingsFolder();
+  if (folder.empty()) return Failed{kNoUserFolder, sysio::IoStatus::Failure(ENOENT)};
+  const sysio::IoStatus made = sysio::MakeUserFolder(folder);
+  if (!made) return Failed{folder, made};
+  const std::string path = sysio::JoinPath(folder, kSettingsFileName);
+  if (std::optional<Failed> failed = OpenOrCreateAt(settings, path)) return failed;
+  MoveStartDirectory(state, folder);
+  state.SettingsInUserFolder = true;
+  return std::nullopt;
+}
+
+// Opens the settings file, creating it with its default content when it is
+// missing: in the start folder, else in the per-user folder. Ends the
+// program, with the cause of each attempt, when neither can hold it.
+void OpenOrCreate(SettingsFile& settings, AppState& state, platform::Platform& platform) {
+  std::vector<Failed> failures;
+  // Once moved, SettingsPath is in the per-user folder: it is tried again there alone.
+  if (!state.UserFolderAsked || state.SettingsInUserFolder) {
+    std::optional<Failed> failed = OpenOrCreateAt(settings, state.SettingsPath);
+    if (!failed) return;
+    failures.push_back(*failed);
+  }
+  if (!state.SettingsInUserFolder) {
+    std::optional<Failed> failed = OpenInUserFolder(settings, state);
+    if (!failed) return;
+    failures.push_back(*failed);
+  }
+  std::string text = kAlertText;
+  for (const Failed& failure : failures) text += "\n" + failure.path + ": " + failure.cause.Text();
+  platform.ShowMessageBox(kAlertTitle, text, kAlertType);
   EndProgram(platform);
 }
 
@@ -44,6 +93,7 @@ void LanguageCheck(AppState& state, platform::Platform& platform,
   for (;;) {
     SettingsFile settings;
     OpenOrCreate(settings, state, platform);
+    if (settings.TooLarge()) state.SettingsTooLarge = true;
     const auto chosen = FindChosenLanguage(settings);
     settings.Close();
     if (chosen) {

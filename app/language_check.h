@@ -20,9 +20,14 @@ struct LanguageWindowResult {
 using ShowLanguageWindowFn = std::function<LanguageWindowResult()>;
 
 // Makes sure the settings file exists and sets state.ChosenLanguage, showing
-// the language window until a language is chosen. Ends the program through
-// EndProgram when the file cannot be created (or when the window's Exit
-// button does so). A choice that could not be stored is taken for this run.
+// the language window until a language is chosen. Where the start folder
+// can neither give nor take the file (or state.UserFolderAsked), the
+// per-user folder is made and becomes StartDirectory
+// (state.SettingsInUserFolder). Ends the program through EndProgram, after
+// an "Alert" box naming each place tried and its cause, when no file can be
+// had there either (or when the window's Exit button does so). A choice
+// that could not be stored is taken for this run. A file too large to read
+// sets state.SettingsTooLarge and is left as it is.
 void LanguageCheck(AppState& state, platform::Platform& platform,
                    const ShowLanguageWindowFn& showLanguageWindow);
 

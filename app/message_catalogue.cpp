@@ -2,6 +2,8 @@
 #include "app/message_catalogue.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace app {
 namespace {
@@ -111,6 +113,47 @@ const std::array kWordings = {
             "it was saved whole as UTF-8.",
             "\nDer Text enthält Zeichen, die Windows-1252 nicht darstellen kann: "
             "er wurde vollständig als UTF-8 gespeichert."},
+    // The second line of the MsgError box of a picture that cannot be loaded, after its path.
+    Wording{&MessageCatalogue::MsgNotAPicture, "ce n'est pas une image lisible",
+            "not a picture that can be read", "kein lesbares Bild"},
+    Wording{&MessageCatalogue::MsgPictureTooLarge, "image trop grande pour être lue",
+            "picture too large to be read", "Bild zu groß zum Lesen"},
+    Wording{&MessageCatalogue::MsgPictureDamaged, "image endommagée", "damaged picture",
+            "beschädigtes Bild"},
+    Wording{&MessageCatalogue::MsgOutOfMemory, "mémoire insuffisante", "not enough memory",
+            "nicht genug Speicher"},
+    Wording{&MessageCatalogue::MsgTextCutShort,
+            "L'image est tronquée ou endommagée : seuls %1 des %2 octets de son texte ont été lus",
+            "The picture is cut short or damaged: only %1 of the %2 bytes of its text were read",
+            "Das Bild ist abgeschnitten oder beschädigt: nur %1 der %2 Bytes seines Textes wurden gelesen"},
+    Wording{&MessageCatalogue::MsgNoLetterloomText,
+            "Cette image ne contient aucun texte Letterloom : ses pixels sont lus comme des caractères",
+            "This picture holds no Letterloom text: its pixels are read as characters",
+            "Dieses Bild enthält keinen Letterloom-Text: seine Pixel werden als Zeichen gelesen"},
+    Wording{&MessageCatalogue::MsgZeroBytes,
+            "Le texte contient %1 octets nuls, affichés comme \u2400 ; l'enregistrement les garde tels quels",
+            "The text holds %1 zero bytes, shown as \u2400; Save writes them as they are",
+            "Der Text enthält %1 Null-Bytes, als \u2400 angezeigt; Speichern schreibt sie unverändert"},
+    // Follows MsgTextCopied on a line of its own.
+    Wording{&MessageCatalogue::MsgZeroBytesNotCopied,
+            "\nLes %1 octets nuls n'ont pas été copiés : le presse papier ne peut pas les contenir",
+            "\nThe %1 zero bytes were left out: the clipboard cannot hold them",
+            "\nDie %1 Null-Bytes wurden weggelassen: die Zwischenablage kann sie nicht aufnehmen"},
+    Wording{&MessageCatalogue::MsgSettingsElsewhere,
+            "Ce dossier est protégé en écriture : les réglages et les mises à jour sont gardés dans %1",
+            "This folder cannot be written: the settings and updates are kept in %1",
+            "Dieser Ordner ist schreibgeschützt: Einstellungen und Updates liegen in %1"},
+    Wording{&MessageCatalogue::MsgSettingsTooLarge,
+            "Le fichier %1 est trop grand pour être lu : il reste tel quel et les réglages par défaut sont utilisés",
+            "The file %1 is too large to be read: it is left as it is and the default settings are used",
+            "Die Datei %1 ist zu groß zum Lesen: sie bleibt unverändert, die Standardeinstellungen gelten"},
+    // The cause line below MsgUpdateMissing.
+    Wording{&MessageCatalogue::MsgNoServer, "Le serveur ne répond pas", "The server does not answer",
+            "Der Server antwortet nicht"},
+    Wording{&MessageCatalogue::MsgServerRefused, "Le serveur a refusé le téléchargement",
+            "The server refused the download", "Der Server hat das Herunterladen abgelehnt"},
+    Wording{&MessageCatalogue::MsgNotWholeArchive, "Le fichier reçu n'est pas une archive complète",
+            "The file received is not a whole archive", "Die empfangene Datei ist kein vollständiges Archiv"},
 };
 
 // The opening of the thanks line of the credits.
@@ -157,6 +200,16 @@ MessageCatalogue FillCatalogue(const std::string& language, const std::string& v
                          catalogue.MsgFooter + "\r\n" + Pick(kThanks, column) + kThankedNames +
                          "\r\n" + contactsText;
   return catalogue;
+}
+
+std::string FillIn(std::string text, const std::vector<std::string>& values) {
+  for (std::size_t i = values.size(); i-- > 0;) {  // "%12" before "%1"
+    const std::string mark = "%" + std::to_string(i + 1);
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[i].size())) {
+      text.replace(at, mark.size(), values[i]);
+    }
+  }
+  return text;
 }
 
 std::string LanguageCode(const std::string& language) {

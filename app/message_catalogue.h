@@ -49,9 +49,23 @@ inline constexpr const char* kDeutsch = "Deutsch";
   X(MsgWhatsNew) \
   X(MsgCredits) \
   X(MsgNoVersionFile)  /* the server answered, but with no version */ \
-  X(MsgSavedAsUtf8)    /* added to the saved message of a text saved as UTF-8 */
+  X(MsgSavedAsUtf8)    /* added to the saved message of a text saved as UTF-8 */ \
+  X(MsgNotAPicture)    /* the causes of a picture that cannot be loaded */ \
+  X(MsgPictureTooLarge) \
+  X(MsgPictureDamaged) \
+  X(MsgOutOfMemory) \
+  X(MsgTextCutShort)   /* %1 bytes read of the %2 the picture's header gives */ \
+  X(MsgNoLetterloomText) \
+  X(MsgZeroBytes)      /* %1: how many zero bytes the shown text holds */ \
+  X(MsgZeroBytesNotCopied) \
+  X(MsgSettingsElsewhere)  /* %1: the per-user folder that holds the settings */ \
+  X(MsgSettingsTooLarge)   /* %1: the settings file that is too large to read */ \
+  X(MsgNoServer)       /* the causes added to MsgUpdateMissing */ \
+  X(MsgServerRefused) \
+  X(MsgNotWholeArchive)
 
-// All 35 texts, UTF-8.
+// All 48 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
+// FillIn puts in its place.
 struct MessageCatalogue {
 #define LETTERLOOM_CATALOGUE_MEMBER(key) std::string key;
   LETTERLOOM_CATALOGUE_KEYS(LETTERLOOM_CATALOGUE_MEMBER)
@@ -67,6 +81,9 @@ const std::vector<std::pair<const char*, std::string MessageCatalogue::*>>& Cata
 // contactsText. An unknown language fills the English texts.
 MessageCatalogue FillCatalogue(const std::string& language, const std::string& versionString,
                                const std::string& contactsText);
+
+// `text` with "%1" replaced by values[0], "%2" by values[1], and so on.
+std::string FillIn(std::string text, const std::vector<std::string>& values);
 
 // The code of the language (kFrench, kEnglish, kDeutsch) for the
 // platform's own texts: "fr", "en" or "de"; "en" for any other.

@@ -1,6 +1,8 @@
 // Opening, rewriting and the last-folder and language-choice operations of the settings file.
 #include "app/settings_file.h"
 
+#include <cerrno>
+
 #include "sysio/replacement_file.h"
 
 namespace app {
@@ -11,15 +13,24 @@ std::string FolderPart(const std::string& path) {
   return separator == std::string::npos ? std::string{} : path.substr(0, separator + 1);
 }
 
-// A file the program may replace: a regular file (or none yet) that is not
-// write-protected and, when reached through a link, is the user's own. A
-// link planted to another user's file must not make us rewrite it.
-bool MayRewrite(const sysio::FileFacts& facts) {
-  if (!facts.status) return false;
-  if (facts.kind == sysio::FileKind::Missing) return true;
-  if (facts.kind != sysio::FileKind::Regular || facts.writeProtected) return false;
-  return !facts.isLink || facts.ownedByUs;
+// Why the program may not replace what stands at a path; ok for a regular
+// file (or none yet) that is not write-protected and, when reached through
+// a link, is the user's own. A link planted to another user's file must not
+// make us rewrite it.
+sysio::IoStatus WhyNotRewritable(const sysio::FileFacts& facts) {
+  if (!facts.status) return facts.status;
+  switch (facts.kind) {
+    case sysio::FileKind::Missing: return {};
+    case sysio::FileKind::Folder: return sysio::IoStatus::Failure(EISDIR);
+    case sysio::FileKind::Other: return sysio::IoStatus::Failure(EEXIST);
+    case sysio::FileKind::Regular: break;
+  }
+  if (facts.writeProtected) return sysio::IoStatus::Failure(EACCES);
+  if (facts.isLink && !facts.ownedByUs) return sysio::IoStatus::Failure(EEXIST);
+  return {};
 }
+
+bool MayRewrite(const sysio::FileFacts& facts) { return WhyNotRewritable(facts).ok(); }
 
 const char* LastFolderKey(FolderKind kind) {
   return kind == kTextFolder ? kLastDirTextKey : kLastDirPngKey;
@@ -33,9 +44,26 @@ bool SettingsFile::Open(const std::string& path) {
   Close();
   m_path = path;
   m_held = Held::Missing;
+  m_tooLarge = false;
   const sysio::FileFacts facts = sysio::InspectFile(path);
-  if (facts.kind != sysio::FileKind::Regular && facts.kind != sysio::FileKind::Other) return false;
+  if (!facts.status) {
+    m_readStatus = facts.status;
+    return false;
+  }
+  if (facts.kind == sysio::FileKind::Missing || facts.kind == sysio::FileKind::Folder) {
+    m_readStatus = sysio::IoStatus::Failure(facts.kind == sysio::FileKind::Folder ? EISDIR : ENOENT);
+    return false;
+  }
   const sysio::FileContent content = sysio::ReadWholeFile(path, kMaxSettingsBytes);
+  m_readStatus = content.status;
+  if (content.status.code() == EFBIG) {
+    // Not read, and never replaced: it may hold what the user wrote.
+    m_readStatus = {};
+    m_tooLarge = true;
+    m_document = SettingsDocument(ParseSettings(kDefaultSettings));
+    m_held = Held::ReadOnly;
+    return true;
+  }
   if (!content.status) return false;
   m_document = SettingsDocument(ParseSettings(content.bytes));
   const bool writable = facts.kind == sysio::FileKind::Regular && MayRewrite(facts) &&
@@ -68,9 +96,14 @@ CloseResult SettingsFile::Close() {
   return sysio::ReplaceFileAtomically(path, bytes, m_writer) ? CloseResult::Written : CloseResult::Failed;
 }
 
-bool CreateDefaultSettings(const std::string& path) {
-  if (!MayRewrite(sysio::InspectFile(path))) return false;
-  return sysio::ReplaceFileAtomically(path, kDefaultSettings).ok();
+sysio::IoStatus CreateDefaultSettings(const std::string& path) {
+  const sysio::IoStatus refused = WhyNotRewritable(sysio::InspectFile(path));
+  if (!refused) return refused;
+  // A file too large to read is kept; only an unreadable or missing one is replaced.
+  if (sysio::ReadWholeFile(path, kMaxSettingsBytes).status.code() == EFBIG) {
+    return sysio::IoStatus::Failure(EFBIG);
+  }
+  return sysio::ReplaceFileAtomically(path, kDefaultSettings);
 }
 
 std::string LanguageGroupName(const std::string& language) { return Utf8ToLatin1(language); }

@@ -19,8 +19,8 @@ inline constexpr std::string_view kDefaultSettings =
     "[LASTDIR]\r\nc:\\\r\nc:\\\r\n";
 
 // The largest settings file that is read: three language groups and two
-// folder paths take a few hundred bytes. A larger file is taken as damaged,
-// as an unreadable one is, and is not read.
+// folder paths take a few hundred bytes. A larger file is not read, and is
+// kept as it is: it may be the user's own, edited or commented at length.
 inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
 // Groups and keys the program uses (8-bit; the language groups are the
@@ -50,11 +50,18 @@ class SettingsFile {
   SettingsFile& operator=(const SettingsFile&) = delete;
 
   // OpenSettings: reads the file (closing an open one first). True when it
-  // exists and could be read; otherwise false (also for a file over
-  // kMaxSettingsBytes, which is not read), and the path is kept so that a
-  // write followed by Close creates the file. A pipe or device is read
-  // without waiting, and never rewritten.
+  // exists and could be read; otherwise false, with the cause in
+  // ReadStatus, and the path is kept so that a write followed by Close
+  // creates the file. A pipe or device is read without waiting, and never
+  // rewritten. A file over kMaxSettingsBytes is not read: it opens as a
+  // write-protected file holding kDefaultSettings (true, TooLarge), so that
+  // it is never replaced or rewritten.
   bool Open(const std::string& path);
+  // Why the last Open read no file (ENOENT for a missing one, EISDIR for a
+  // folder); ok after an Open that returned true.
+  const sysio::IoStatus& ReadStatus() const { return m_readStatus; }
+  // Whether the last Open found a file over kMaxSettingsBytes.
+  bool TooLarge() const { return m_tooLarge; }
   // SelectGroup, ReadSetting, WriteSetting: see SettingsDocument.
   bool SelectGroup(std::string_view name) { return m_document.SelectGroup(name); }
   std::string ReadSetting(std::string_view key, std::string_view fallback) const {
@@ -75,12 +82,17 @@ class SettingsFile {
   std::string m_path;
   Held m_held = Held::Nothing;
   bool m_written = false;
+  bool m_tooLarge = false;
+  sysio::IoStatus m_readStatus;
 };
 
 // Writes kDefaultSettings at path, replacing an unreadable or damaged file
-// of that name unless it may not be rewritten (as Close); false when that
-// fails.
-bool CreateDefaultSettings(const std::string& path);
+// of that name unless it may not be rewritten (as Close) or is over
+// kMaxSettingsBytes. The cause when nothing was written: the writer's, or
+// EISDIR for a folder in the way, EACCES for a write-protected file, EEXIST
+// for a file that is not ours to replace (a pipe, a device, a link to
+// another user's file), EFBIG for a file too large to read.
+sysio::IoStatus CreateDefaultSettings(const std::string& path);
 
 // The settings file's group name for a language name (UTF-8 to 8-bit).
 std::string LanguageGroupName(const std::string& language);

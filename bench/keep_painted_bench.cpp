@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
            sysio::ReplaceFileAtomically(png, bytes.value);
          });
   Report(session, "download 180 KB@60KB/s", kDownloadRuns,
-         [&] { update::DownloadToFile(server.Url("/letterloom.zip"), archive); });
+         [&] {
+           if (!update::DownloadToFile(server.Url("/letterloom.zip"), archive).ok()) std::fputs("download failed\n", stderr);
+         });
   std::printf("goals (painted): 1st paint <= 50 ms, longest gap <= 100 ms, work <= +5 %% of alone\n");
   std::fflush(stdout);
   std::filesystem::remove_all(dir);

@@ -1,5 +1,4 @@
 // letterloom-cli: encodes a text file into a PNG and decodes such a PNG back, from a shell.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,24 +27,36 @@ constexpr int kExitTooLarge = 3;
 constexpr char kProgram[] = "letterloom-cli";
 constexpr char kStdio[] = "-";
 
+constexpr char kPixelRules[] = "--pixel-rules";
+
 constexpr char kUsage[] =
     "usage: letterloom-cli encode INPUT OUTPUT\n"
-    "       letterloom-cli decode INPUT [OUTPUT]\n"
+    "       letterloom-cli decode [--pixel-rules] INPUT [OUTPUT]\n"
     "       letterloom-cli --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
     "  encode INPUT OUTPUT    writes the PNG holding the bytes of INPUT to OUTPUT\n"
     "                         (\"-\" as INPUT reads standard input)\n"
-    "  decode INPUT [OUTPUT]  writes the text held by the PNG INPUT to OUTPUT\n"
-    "                         (standard output when OUTPUT is absent or \"-\")\n"
+    "  decode [--pixel-rules] INPUT [OUTPUT]  writes the text held by the PNG\n"
+    "                         INPUT to OUTPUT (standard output when OUTPUT is\n"
+    "                         absent or \"-\")\n"
+    "\n"
+    "decode gives back exactly the bytes encode took, zero bytes included, by\n"
+    "the length the picture records. A picture cut short or damaged before its\n"
+    "text ends: the bytes that arrived are written, one line on standard error\n"
+    "says how many of how many were read, and the exit status is 2. A picture\n"
+    "that holds no Letterloom text: nothing is written, exit status 2, unless\n"
+    "--pixel-rules is given: then it is read by the desktop program's pixel\n"
+    "rules (the characters of its non-black pixels, zero bytes left out).\n"
     "\n"
     "An existing regular OUTPUT is replaced whole, keeping its mode; a link's\n"
     "target is written; a device or pipe (/dev/stdout too) is written into;\n"
     "a write-protected file or a folder is refused.\n"
     "\n"
     "Exit status: 0 done, 1 bad usage, 2 a file cannot be read, loaded or\n"
-    "written, 3 the text is too large for the largest picture.\n";
+    "written, or a picture holds no whole Letterloom text, 3 the text is too\n"
+    "large for the largest picture.\n";
 
 int Fail(int code, const std::string& file, const std::string& cause) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), cause.c_str());
@@ -57,11 +68,11 @@ int Usage() {
   return kExitUsage;
 }
 
-// The one error line for a codec failure on `file`; `cause` says why a
-// file could not be opened when the error is CannotOpen.
+// The one error line for a codec failure on `file`, with the system's
+// cause when there is one (a file that cannot be opened or read).
 int FailWith(codec::Error error, const std::string& file, const sysio::IoStatus& cause = {}) {
   std::string text = codec::ErrorText(error);
-  if (error == codec::Error::CannotOpen && !cause.ok()) text += ": " + cause.Text();
+  if (!cause.ok()) text += ": " + cause.Text();
   if (error == codec::Error::TooLarge) {
     text = "text too large: at most " + std::to_string(codec::kMaxTextBytes) + " bytes fit in a picture";
   }
@@ -94,7 +105,7 @@ int Encode(const std::string& input, const std::string& output) {
   codec::PixelList pixels;
   const codec::TextRead read = codec::ReadStreamFrom(file, pixels);
   if (!standard) std::fclose(file);
-  if (read.error != codec::Error::None) return FailWith(read.error, inputName);
+  if (read.error != codec::Error::None) return FailWith(read.error, inputName, read.cause);
   const codec::Result<codec::Image> drawn = codec::DrawStreamImage(pixels, read.textBytes);
   if (!drawn.ok()) return FailWith(drawn.error, inputName);
   const codec::Result<std::string> png = codec::EncodePng(drawn.value);
@@ -102,17 +113,28 @@ int Encode(const std::string& input, const std::string& output) {
   return WriteOutput(png.value, output);
 }
 
-int Decode(const std::string& input, const std::string& output) {
-  errno = 0;
-  const codec::Result<codec::Image> loaded = codec::LoadImageFile(input);
+// How a picture without a Letterloom stream is taken.
+enum class ForeignPictures { Refused, ByPixelRules };
+
+int Decode(const std::string& input, const std::string& output, ForeignPictures foreign) {
+  codec::Result<codec::Image> loaded = codec::LoadImageFile(input);
   if (loaded.error == codec::Error::TooLarge) {  // the picture, not a text, is over the limits
     return Fail(kExitFile, input, "picture too large: over " + std::to_string(codec::kMaxPicturePixels) +
                                       " pixels or a side over " + std::to_string(codec::kMaxImageSide));
   }
-  // LoadImageFile leaves the cause of CannotOpen in errno.
-  const sysio::IoStatus cause = errno != 0 ? sysio::IoStatus::Failure(errno) : sysio::IoStatus();
-  if (!loaded.ok()) return FailWith(loaded.error, input, cause);
-  return WriteOutput(codec::DecodeText(loaded.value), output);  // an icon gives ""
+  if (!loaded.ok()) return FailWith(loaded.error, input, loaded.cause);
+  const codec::DecodedStream decoded = codec::DecodeStream(loaded.value);
+  loaded.value = codec::Image{};  // the picture's memory goes before the output's
+  if (decoded.kind == codec::StreamKind::Foreign && foreign == ForeignPictures::Refused) {
+    return Fail(kExitFile, input,
+                std::string("holds no Letterloom text (decode ") + kPixelRules +
+                    " reads its pixels as characters)");
+  }
+  // What arrived of a cut-short text is still written, then the shortfall is told.
+  const int written = WriteOutput(decoded.bytes, output);
+  if (written != kExitOk || !decoded.cutShort) return written;
+  return Fail(kExitFile, input, "text cut short: " + std::to_string(decoded.bytes.size()) + " of " +
+                                    std::to_string(decoded.expectedBytes) + " bytes read");
 }
 
 }  // namespace
@@ -134,8 +156,13 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (args.size() == 3 && args[0] == "encode") return Encode(args[1], args[2]);
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "decode") {
-    return Decode(args[1], args.size() == 3 ? args[2] : kStdio);
+  if (!args.empty() && args[0] == "decode") {
+    const bool pixelRules = args.size() >= 2 && args[1] == kPixelRules;
+    const std::size_t first = pixelRules ? 2 : 1;
+    if (args.size() == first + 1 || args.size() == first + 2) {
+      return Decode(args[first], args.size() == first + 2 ? args[first + 1] : kStdio,
+                    pixelRules ? ForeignPictures::ByPixelRules : ForeignPictures::Refused);
+    }
   }
   return Usage();
 }

@@ -8,8 +8,22 @@
 
 namespace codec {
 
+namespace {
+
+// Keeps the cause of the first failure; the system's error is read at once,
+// before any other call can change it.
+void NoteFailure(ByteSource& source) {
+  if (source.failure) source.failure = sysio::IoStatus::LastError();
+}
+
+}  // namespace
+
 std::size_t ReadBytes(ByteSource& source, void* out, std::size_t count) {
-  if (source.file != nullptr) return std::fread(out, 1, count, source.file);
+  if (source.file != nullptr) {
+    const std::size_t got = std::fread(out, 1, count, source.file);
+    if (got < count && std::ferror(source.file)) NoteFailure(source);
+    return got;
+  }
   const std::size_t left = source.position < source.size ? source.size - source.position : 0;
   const std::size_t taken = count < left ? count : left;
   if (taken != 0) std::memcpy(out, source.data + source.position, taken);
@@ -20,7 +34,9 @@ std::size_t ReadBytes(ByteSource& source, void* out, std::size_t count) {
 bool SeekTo(ByteSource& source, std::uint64_t offset) {
   if (source.file != nullptr) {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
-    return std::fseek(source.file, static_cast<long>(offset), SEEK_SET) == 0;
+    if (std::fseek(source.file, static_cast<long>(offset), SEEK_SET) == 0) return true;
+    NoteFailure(source);
+    return false;
   }
   if (offset > source.size) return false;
   source.position = static_cast<std::size_t>(offset);

@@ -3,12 +3,14 @@
 
 #include <utility>
 
+#include "sysio/io_status.h"
+
 namespace codec {
 
 enum class Error {
   None,
-  CannotOpen,   // the file cannot be opened for reading (errno tells why)
-  CannotRead,   // reading the file failed part-way
+  CannotOpen,   // the file cannot be opened for reading (the result's cause tells why)
+  CannotRead,   // reading the file failed part-way (the result's cause tells why)
   NotAPicture,  // no loader accepts the data
   Damaged,      // a loader accepted the data but could not make an image of it
   TooLarge,     // the text or the picture is over the format's limits
@@ -18,15 +20,17 @@ enum class Error {
 // A short English phrase for the error, as letterloom-cli prints it.
 const char* ErrorText(Error error);
 
-// A value, or the reason there is none.
+// A value, or the reason there is none: the error and, for CannotOpen and
+// CannotRead, the system's cause.
 template <class T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   Error error = Error::None;
+  sysio::IoStatus cause;
 
   bool ok() const { return error == Error::None; }
-  static Result Failure(Error e) { return Result{T{}, e}; }
-  static Result Of(T v) { return Result{std::move(v), Error::None}; }
+  static Result Failure(Error e, sysio::IoStatus why = {}) { return Result{T{}, e, why}; }
+  static Result Of(T v) { return Result{std::move(v), Error::None, {}}; }
 };
 
 }  // namespace codec

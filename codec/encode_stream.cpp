@@ -19,7 +19,15 @@ TextRead Finish(PixelList& pixels, std::uint64_t textBytes) {
   PixelList header;
   BeginStream(header, textBytes);
   std::copy(header.begin(), header.end(), pixels.begin());
-  return {Error::None, textBytes, textBytes + kHeaderBytes};
+  return {Error::None, textBytes, textBytes + kHeaderBytes, {}};
+}
+
+// A failed read: the stream holds the header for 0 bytes and nothing else.
+TextRead Refuse(PixelList& pixels, Error error, std::uint64_t textBytes = 0,
+                sysio::IoStatus cause = {}) {
+  BeginStream(pixels, 0);
+  const std::uint64_t streamByteCount = textBytes == 0 ? 0 : textBytes + kHeaderBytes;
+  return {error, textBytes, streamByteCount, cause};
 }
 
 // True when the open file is a regular file longer than any band holds.
@@ -32,47 +40,39 @@ bool KnownTooLarge(std::FILE* file) {
 
 TextRead ReadStreamFrom(std::FILE* file, PixelList& pixels) {
   BeginStream(pixels, 0);
-  if (KnownTooLarge(file)) return {Error::TooLarge, 0, 0};
+  if (KnownTooLarge(file)) return Refuse(pixels, Error::TooLarge);
   std::array<std::uint8_t, kReadChunk> chunk;
   std::uint64_t total = 0;
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
-    total += got;
-    if (total > kMaxTextBytes) {
-      BeginStream(pixels, 0);
-      return {Error::TooLarge, total, total + kHeaderBytes};
+    // The system's cause is read at once, before another call can change it.
+    if (got < chunk.size() && std::ferror(file)) {
+      return Refuse(pixels, Error::CannotRead, 0, sysio::IoStatus::LastError());
     }
+    total += got;
+    if (total > kMaxTextBytes) return Refuse(pixels, Error::TooLarge, total);
     AppendStreamData(pixels, std::span<const std::uint8_t>(chunk.data(), got));
     if (got < chunk.size()) break;
-  }
-  if (std::ferror(file)) {
-    BeginStream(pixels, 0);
-    return {Error::CannotRead, 0, 0};
   }
   return Finish(pixels, total);
 }
 
 TextRead ReadStreamSource(const std::string& path, PixelList& pixels) {
-  std::FILE* file = sysio::OpenForReading(path);
-  if (file == nullptr) {
-    BeginStream(pixels, 0);
-    return {Error::CannotOpen, 0, 0};
-  }
+  sysio::IoStatus opened;
+  std::FILE* file = sysio::OpenForReading(path, opened);
+  if (file == nullptr) return Refuse(pixels, Error::CannotOpen, 0, opened);
   const TextRead result = ReadStreamFrom(file, pixels);
   std::fclose(file);
   return result;
 }
 
 TextRead ReadStreamBytes(std::string_view bytes, PixelList& pixels) {
-  if (bytes.size() > kMaxTextBytes) {
-    BeginStream(pixels, 0);
-    return {Error::TooLarge, bytes.size(), bytes.size() + kHeaderBytes};
-  }
+  if (bytes.size() > kMaxTextBytes) return Refuse(pixels, Error::TooLarge, bytes.size());
   pixels.reserve(StreamPixelCount(bytes.size()));
   BeginStream(pixels, bytes.size());
   AppendStreamData(pixels, std::span<const std::uint8_t>(
                                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  return {Error::None, bytes.size(), bytes.size() + kHeaderBytes};
+  return {Error::None, bytes.size(), bytes.size() + kHeaderBytes, {}};
 }
 
 Result<Image> DrawStreamImage(const PixelList& pixels, std::uint64_t textBytes) {

@@ -18,6 +18,7 @@ struct TextRead {
   Error error = Error::None;
   std::uint64_t textBytes = 0;        // N
   std::uint64_t streamByteCount = 0;  // N + 20
+  sysio::IoStatus cause;              // why, for CannotOpen and CannotRead
 };
 
 // Reading steps: reads the whole file at `path` (opened for reading only)

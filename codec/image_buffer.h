@@ -86,6 +86,14 @@ struct Image {
   // ended early sets it, and every byte below it is 0, so a reader may stop
   // there. At least the height unless a loader lowered it.
   int filledRows = kMaxImageSide;
+  // The rows from the top that the loader delivered whole: each holds all
+  // the file's data made of it. From this row on, the data ended, broke or
+  // failed a check before the row was done (such a row may hold part of
+  // its pixels, or 0). Data a loader knows to be damaged before it makes
+  // rows of it (our own PNGs' chunks with a wrong CRC) makes no whole row.
+  // At least the height when the image data was all there; drawing leaves
+  // it as it is.
+  int wholeRows = kMaxImageSide;
   PixelBytes pixels;
 };
 

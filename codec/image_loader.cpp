@@ -42,7 +42,11 @@ DecodeOutcome Decode(ByteSource& source, Image& image) {
 
 Result<Image> Load(ByteSource& source) {
   Image image;
-  switch (Decode(source, image)) {
+  const DecodeOutcome outcome = Decode(source, image);
+  // A file the system failed to read is not a damaged or short picture:
+  // whatever the decoder made of it, the cause is the read.
+  if (!source.failure) return Result<Image>::Failure(Error::CannotRead, source.failure);
+  switch (outcome) {
     case DecodeOutcome::Loaded: return Result<Image>::Of(std::move(image));
     case DecodeOutcome::Declined: return Result<Image>::Failure(Error::NotAPicture);
     case DecodeOutcome::Unreadable: return Result<Image>::Failure(Error::CannotRead);
@@ -70,6 +74,7 @@ DecodeOutcome AllocateImage(Image& image, int width, int height, int depth, std:
   image.height = height;
   image.depth = depth;
   image.drawable = true;
+  image.wholeRows = height;  // a decoder whose data ends early lowers it
   try {
     image.pixels = PixelBytes();
     image.pixels.reserve(bytes + slack);
@@ -85,8 +90,9 @@ DecodeOutcome AllocateImage(Image& image, int width, int height, int depth, std:
 }
 
 Result<Image> LoadImageFile(const std::string& path) {
-  std::FILE* file = sysio::OpenForReading(path);
-  if (file == nullptr) return Result<Image>::Failure(Error::CannotOpen);
+  sysio::IoStatus opened;
+  std::FILE* file = sysio::OpenForReading(path, opened);
+  if (file == nullptr) return Result<Image>::Failure(Error::CannotOpen, opened);
   ByteSource source;
   source.file = file;
   Result<Image> loaded = Load(source);

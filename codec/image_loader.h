@@ -21,15 +21,17 @@ namespace codec {
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t(1) << 26;
 
 // Loads the picture in the file at `path`: PNG, JPEG, Windows bitmap or
-// icon. CannotOpen (errno tells why) when the file cannot be opened for
-// reading (a pipe is never waited for, a folder is refused); NotAPicture
+// icon. CannotOpen when the file cannot be opened for reading (a pipe is
+// never waited for, a folder is refused) and CannotRead when reading it
+// failed, both with the system's cause in the result; NotAPicture
 // when no loader accepts the data; TooLarge when its header names a side
 // over kMaxImageSide or more than kMaxPicturePixels pixels; OutOfMemory
 // when the memory for its pixels, or the decoder's own (capped) working
 // memory, cannot be had; Damaged when a loader accepts it but can make no
 // image. Damaged pixel data after a good header still loads: the pixels it
-// did not deliver are 0. A JPEG's rows end at the first sign that its data
-// ran out or hit a marker.
+// did not deliver are 0, and the image's wholeRows tells which rows came
+// whole. A JPEG's rows end at the first sign that its data ran out or hit a
+// marker.
 Result<Image> LoadImageFile(const std::string& path);
 
 // The same for `size` bytes at `data`.

@@ -1,5 +1,6 @@
 // Reads a JPEG through libjpeg into a 24-bit image.
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -32,13 +33,72 @@ struct JpegError {
   int failure;      // the message code of the error that ended the decode
 };
 
+constexpr std::size_t kFileInputPiece = 4096;
+
+// A file reaches libjpeg through the ByteSource, so that a read that fails
+// keeps its cause as every other loader's does.
+struct FileInput {
+  jpeg_source_mgr manager;  // first: libjpeg's pointer to it points to the whole
+  ByteSource* source;
+  bool started;
+  JOCTET buffer[kFileInputPiece];
+};
+
 // The decoder's state between its steps; a plain struct (see ReadPng).
 struct JpegReader {
   jpeg_decompress_struct info;
   JpegError error;
+  FileInput input;
   bool created = false;
   JDIMENSION rowsCopied = 0;  // rows of the image that hold decoded pixels
 };
+
+void StartInput(j_decompress_ptr) {}
+void EndInput(j_decompress_ptr) {}
+
+// As libjpeg's own file reader: data that ends after its start gives the
+// warning that ends the rows, then an end-of-image marker.
+boolean FillInput(j_decompress_ptr info) {
+  auto* input = reinterpret_cast<FileInput*>(info->src);
+  std::size_t got = ReadBytes(*input->source, input->buffer, sizeof input->buffer);
+  if (got == 0) {
+    if (!input->started) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    input->buffer[0] = 0xFF;
+    input->buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  input->started = true;
+  input->manager.next_input_byte = input->buffer;
+  input->manager.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long count) {
+  jpeg_source_mgr* manager = info->src;
+  while (count > 0 && count > static_cast<long>(manager->bytes_in_buffer)) {
+    count -= static_cast<long>(manager->bytes_in_buffer);
+    manager->bytes_in_buffer = 0;
+    FillInput(info);
+  }
+  if (count <= 0) return;
+  manager->next_input_byte += count;
+  manager->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void ReadFromFile(JpegReader& reader, ByteSource& source) {
+  FileInput& input = reader.input;
+  input.source = &source;
+  input.started = false;
+  input.manager.init_source = StartInput;
+  input.manager.fill_input_buffer = FillInput;
+  input.manager.skip_input_data = SkipInput;
+  input.manager.resync_to_restart = jpeg_resync_to_restart;
+  input.manager.term_source = EndInput;
+  input.manager.bytes_in_buffer = 0;
+  input.manager.next_input_byte = nullptr;
+  reader.info.src = &input.manager;
+}
 
 [[noreturn]] void ErrorExit(j_common_ptr common) {
   auto* error = reinterpret_cast<JpegError*>(common->err);
@@ -80,7 +140,7 @@ DecodeOutcome CheckJpeg(JpegReader& reader, ByteSource& source) {
   reader.created = true;
   reader.info.mem->max_memory_to_use = kMaxDecoderMemory;
   if (source.file != nullptr) {
-    jpeg_stdio_src(&reader.info, source.file);
+    ReadFromFile(reader, source);
   } else {
     jpeg_mem_src(&reader.info, source.data, static_cast<unsigned long>(source.size));
   }
@@ -175,6 +235,9 @@ DecodeOutcome ReadJpeg(ByteSource& source, Image& image) {
     // decoder out of memory made none.
     if (!(scans ? ReadScans(reader, pixels) : ReadSingleScan(reader, pixels))) {
       image.filledRows = static_cast<int>(reader.rowsCopied);
+      // Rows of several scans that broke off lack the later scans' detail:
+      // none of them came whole.
+      image.wholeRows = scans ? 0 : static_cast<int>(reader.rowsCopied);
       if (OutOfMemory(reader)) {
         image = Image{};
         outcome = DecodeOutcome::OutOfMemory;

@@ -194,11 +194,11 @@ PngCheck OpenWithLibpng(PngReader& reader, ByteSource& source) {
 // a row at a time, which costs a fifth more than inflating the image data
 // as one stream; here the IDAT chunks are gathered and inflated in one call
 // to libdeflate into the buffer, and the rows moved over their filter bytes.
-// Any filter other than None sends the file back to libpng. A CRC or zlib
-// error, or data ending early, ends the read: whole rows inflated until then
-// stay, the rest is 0. libdeflate makes nothing of a stream it cannot finish,
-// so such data is inflated again with zlib, which keeps what comes before
-// the damage.
+// Any filter other than None sends the file back to libpng. A chunk whose
+// CRC differs, a zlib error or data ending early ends the read: the whole
+// rows inflated from the data before it stay, the rest is 0. libdeflate
+// makes nothing of a stream it cannot finish, so such data is inflated again
+// with zlib, which keeps what comes before the damage.
 enum class PlainRead { Done, NeedsLibpng };
 
 constexpr std::size_t kChunkHeaderBytes = 8;
@@ -227,13 +227,19 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 struct IdatData {
   std::vector<std::uint8_t> bytes;
   // Every chunk was read whole with a matching CRC, and a chunk header
-  // followed them; otherwise `bytes` ends with the damaged chunk's data.
+  // followed them. Otherwise `bytes` ends where the data ended (within a
+  // chunk, whose bytes so far are kept) or before the first chunk whose CRC
+  // differs: data known to be damaged makes no row.
   bool whole = false;
 };
 
-// Appends one IDAT chunk's data to `out`; false when the data ends early or
-// its CRC differs (what was read stays in `out`).
-bool AppendChunkData(ByteSource& source, std::uint32_t length, std::vector<std::uint8_t>& out) {
+enum class ChunkRead { Whole, Ended, Damaged };
+
+// Appends one IDAT chunk's data to `out`. Ended (what was read stays in
+// `out`) when the data ends within it; Damaged (nothing of it stays) when
+// its CRC differs.
+ChunkRead AppendChunkData(ByteSource& source, std::uint32_t length, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
   std::uint32_t crc = libdeflate_crc32(0, kIdat, sizeof kIdat);
   while (length > 0) {
     const std::size_t want = std::min<std::size_t>(length, kGatherPiece);
@@ -243,10 +249,13 @@ bool AppendChunkData(ByteSource& source, std::uint32_t length, std::vector<std::
     out.resize(old + got);
     crc = libdeflate_crc32(crc, out.data() + old, got);
     length -= static_cast<std::uint32_t>(got);
-    if (got < want) return false;
+    if (got < want) return ChunkRead::Ended;
   }
   std::uint8_t stored[kCrcBytes];
-  return ReadBytes(source, stored, kCrcBytes) == kCrcBytes && BigEndian32(stored) == crc;
+  if (ReadBytes(source, stored, kCrcBytes) != kCrcBytes) return ChunkRead::Ended;
+  if (BigEndian32(stored) == crc) return ChunkRead::Whole;
+  out.resize(start);
+  return ChunkRead::Damaged;
 }
 
 // Bytes of IDAT data the source holds in whole chunks: a chunk counts once
@@ -298,7 +307,7 @@ IdatData GatherIdat(ByteSource& source) {
       inPlace = isIdat;
       if (!isIdat) continue;
       seenIdat = true;
-      if (!AppendChunkData(source, length, idat.bytes)) break;
+      if (AppendChunkData(source, length, idat.bytes) != ChunkRead::Whole) break;
     }
   } catch (const std::bad_alloc&) {
     idat.whole = false;
@@ -385,6 +394,7 @@ PlainRead ReadPlainRows(ByteSource& source, Image& image) {
     std::fill(pixels + rows * rowBytes, pixels + written, std::uint8_t{0});
   }
   image.pixels.resize(bytes);
+  image.wholeRows = static_cast<int>(rows);
   return PlainRead::Done;
 }
 
@@ -427,13 +437,18 @@ DecodeOutcome ReadPng(ByteSource& source, Image& image) {
     if (ReadPlainRows(source, image) != PlainRead::NeedsLibpng) return DecodeOutcome::Loaded;
     std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
     if (!SeekTo(source, 0) || OpenWithLibpng(reader, source) != PngCheck::Accepted) {
+      image.filledRows = image.wholeRows = 0;
       return DecodeOutcome::Loaded;
     }
   }
-  // A partial image is kept all the same; when the data broke in the first
-  // pass, the rows after the break hold nothing.
-  if (!ReadPngRows(reader, image.pixels.data()) && reader.pass == 0) {
-    image.filledRows = reader.rowsDone;
+  if (!ReadPngRows(reader, image.pixels.data())) {
+    // A partial image is kept all the same. The row whose read failed may
+    // have been written already: libpng checks the end of the image data
+    // (the last chunk's CRC among it) after it has given the last row. So
+    // when the data broke in the first pass, the rows below that one hold
+    // nothing; and only the rows done in the last pass came whole.
+    if (reader.pass == 0) image.filledRows = std::min(reader.rowsDone + 1, reader.height);
+    image.wholeRows = reader.pass == reader.passes - 1 ? reader.rowsDone : 0;
   }
   ReleasePng(reader);
   return DecodeOutcome::Loaded;

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -33,26 +34,42 @@ const std::uint8_t* RgbaRow(const Image& image, int y, std::uint8_t* scratch) {
   return scratch;
 }
 
+// Where libpng writes, and whether memory failed on the way: only then is
+// a failure called out of memory.
+struct PngOutput {
+  std::string* bytes = nullptr;
+  bool memoryFailed = false;
+};
+
+png_voidp NotedMalloc(png_structp png, png_alloc_size_t size) {
+  void* block = std::malloc(size);
+  if (block == nullptr) static_cast<PngOutput*>(png_get_mem_ptr(png))->memoryFailed = true;
+  return block;
+}
+void NotedFree(png_structp, png_voidp block) { std::free(block); }
+
 // libpng's output goes to the string; a failure to grow it becomes a libpng
 // error, so no exception crosses libpng's C frames.
 void AppendBytes(png_structp png, png_bytep data, std::size_t size) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  bool grown = true;
+  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
   try {
-    out->append(reinterpret_cast<const char*>(data), size);
+    out->bytes->append(reinterpret_cast<const char*>(data), size);
   } catch (const std::bad_alloc&) {
-    grown = false;
+    out->memoryFailed = true;
   }
-  if (!grown) png_error(png, "out of memory");
+  if (out->memoryFailed) png_error(png, "out of memory");
 }
 
 // The libpng part. It owns no C++ object with a destructor, because a libpng
 // error leaves it by longjmp. `scratch` is a row buffer for images without
 // alpha, else null. False on any libpng error.
-bool WriteImage(std::string* out, const Image& image, std::uint8_t* scratch) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-  if (png == nullptr) return false;
+bool WriteImage(PngOutput* out, const Image& image, std::uint8_t* scratch) {
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning,
+                                              out, NotedMalloc, NotedFree);
+  if (png == nullptr) {
+    out->memoryFailed = true;  // libpng makes its structure or fails for want of memory
+    return false;
+  }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
@@ -84,8 +101,9 @@ Result<std::string> EncodePng(const Image& image) {
   std::vector<std::uint8_t> scratch;
   if (image.depth < 32) scratch.resize(static_cast<std::size_t>(image.width) * 4);
   std::string bytes;
-  if (!WriteImage(&bytes, image, scratch.empty() ? nullptr : scratch.data())) {
-    return Result<std::string>::Failure(Error::OutOfMemory);
+  PngOutput out{&bytes, false};
+  if (!WriteImage(&out, image, scratch.empty() ? nullptr : scratch.data())) {
+    return Result<std::string>::Failure(out.memoryFailed ? Error::OutOfMemory : Error::Damaged);
   }
   return Result<std::string>::Of(std::move(bytes));
 }

@@ -9,6 +9,35 @@
 
 namespace codec {
 
+// What a picture's pixels gave back.
+enum class StreamKind {
+  Letterloom,  // the picture opens with a length header and the marker
+  Foreign,     // no such opening: the bytes were read by the pixel rules (DecodeText)
+};
+
+struct DecodedStream {
+  StreamKind kind = StreamKind::Foreign;
+  // Letterloom: the text's bytes exactly as they were encoded, zero bytes
+  // included, up to the length the header gives or to where the picture's
+  // data ends. Foreign: DecodeText of the picture.
+  std::string bytes;
+  std::uint64_t expectedBytes = 0;  // Letterloom: the length the header gives
+  // Letterloom: the picture's data (cut short, damaged, or too small an
+  // image) ended before the stream's last byte; `bytes` holds what came before.
+  bool cutShort = false;
+};
+
+// Reads the text of a picture. A Letterloom picture (32 bits, drawable,
+// whose first four stream pixels hold sixteen decimal digits and whose fifth
+// is the StreamMarker, all in rows the loader delivered whole) gives the
+// R, G, B, A bytes of the stream pixels after the marker exactly, zero bytes
+// included, up to the length of the header's last twelve digits: the
+// inverse of the encoder. cutShort when that length runs past the rows
+// delivered whole (Image::wholeRows) or past the image; `bytes` then holds
+// the bytes before, never a byte from a row that did not arrive. Any other
+// picture is Foreign and gives DecodeText of it (an icon: nothing).
+DecodedStream DecodeStream(const Image& image);
+
 // Walks `image` in stream order (rows 1.., columns 1..) and returns
 // DecodedText: the bytes after the stream marker up to the stream's end,
 // zero bytes left out; an image without marker is read to its end. Empty

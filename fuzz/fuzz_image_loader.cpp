@@ -1,4 +1,5 @@
 // Loads arbitrary bytes as a picture, then reads its pixel stream back as the decoder would.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (image.filledRows < image.height &&
       (!RowIsZero(image, image.filledRows) || !RowIsZero(image, image.height - 1))) {
+    std::abort();
+  }
+  // The rows delivered whole are rows that may hold something.
+  const int filled = std::min(image.filledRows, image.height);
+  if (image.wholeRows < 0 || std::min(image.wholeRows, image.height) > filled) {
+    std::abort();
+  }
+  // A stream read by its length gives at most that length, and all of it
+  // unless it says it was cut short.
+  const codec::DecodedStream decoded = codec::DecodeStream(image);
+  if (decoded.kind == codec::StreamKind::Letterloom &&
+      (decoded.bytes.size() > decoded.expectedBytes ||
+       (!decoded.cutShort && decoded.bytes.size() != decoded.expectedBytes))) {
     std::abort();
   }
   (void)codec::DecodeText(image);

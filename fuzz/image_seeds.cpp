@@ -17,15 +17,7 @@ namespace {
 using hostile::Bytes;
 
 // A picture holding the pixel stream of `text`, as a text-to-picture run makes it.
-Bytes StreamPng(const std::string& text) {
-  codec::PixelList pixels;
-  const codec::TextRead read = codec::ReadStreamBytes(text, pixels);
-  if (read.error != codec::Error::None) return {};
-  const codec::Result<codec::Image> drawn = codec::DrawStreamImage(pixels, read.textBytes);
-  if (!drawn.ok()) return {};
-  const codec::Result<std::string> png = codec::EncodePng(drawn.value);
-  return png.ok() ? Bytes(png.value.begin(), png.value.end()) : Bytes{};
-}
+Bytes StreamPng(const std::string& text) { return codec_fixtures::StreamPng(text); }
 
 // A small PNG of any colour type and depth through libpng, with a filter
 // per row chosen by libpng (so not the reader's direct path), optionally
@@ -116,6 +108,16 @@ Bytes Cut(Bytes bytes, std::size_t keep) {
   return bytes;
 }
 
+// A 16-bit PNG (read through libpng) whose only IDAT chunk has a wrong CRC:
+// libpng fails after it has given the last row.
+Bytes LastCrcWrong16() {
+  Bytes png = KindPng(PNG_COLOR_TYPE_RGB_ALPHA, 16, false);
+  const std::size_t idat = codec_fixtures::ChunkOffsets(png, "IDAT").back();
+  const std::size_t length = std::size_t(png[idat + 2]) << 8 | png[idat + 3];
+  png[idat + 8 + length] ^= 0xFF;  // the first byte of its CRC
+  return png;
+}
+
 struct Seed {
   const char* name;
   std::function<Bytes()> make;
@@ -135,6 +137,8 @@ const std::vector<Seed> kSeeds{
     {"ztxt.png", [] { return hostile::TextFloodPng(2, 256); }},
     {"claim_over_budget.png", [] { return hostile::FloodPng(32767, 32767, 'A', 1); }},
     {"cut.png", [] { return Cut(StreamPng(std::string(3000, 'q')), 120); }},
+    {"stream_zero_bytes.png", [] { return StreamPng(std::string("a\0\0\0[<#]\0b", 10)); }},
+    {"rgba16_last_crc_wrong.png", LastCrcWrong16},
     {"cut_interlaced.png", [] { return Cut(KindPng(PNG_COLOR_TYPE_RGB_ALPHA, 8, true), 100); }},
     {"bad_header_crc.png",
      [] {

@@ -1,7 +1,6 @@
 // TextFileToImage and ClipboardToImage: from a text to a drawn WorkImage to a written PNG.
 #include "jobs/text_to_image.h"
 
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@
 #include "codec/encode_stream.h"
 #include "codec/png_writer.h"
 #include "sysio/io_status.h"
-#include "sysio/replacement_file.h"
+#include "sysio/output_file.h"
 #include "sysio/scratch_file.h"
 #include "sysio/user_file.h"
 #include "ui/file_name.h"
@@ -25,10 +24,10 @@ constexpr int kSettleDelayMs = 500;  // the pause between drawing and the save r
 constexpr const char* kAlertTitle = "Alert";
 constexpr const char* kPngExtension = "png";
 
-// The "Alert" box, then the end of the program.
-[[noreturn]] void RefuseTooLarge(ui::Session& session) {
+// The "Alert" box; the loop then ends the program.
+ui::JobOutcome RefuseTooLarge(ui::Session& session) {
   session.platform.ShowMessageBox(kAlertTitle, session.catalogue.MsgTooManyChars, platform::kMbOk);
-  app::EndProgram(session.platform);
+  return ui::JobOutcome::End();
 }
 
 // A failure the status line must show in place of "Please Wait", from the
@@ -36,37 +35,37 @@ constexpr const char* kPngExtension = "png";
 // still running.
 void ShowFailedInStatus(ui::Session& session) { ui::BlinkStatus(session, session.catalogue.MsgError); }
 
-// Draws the read stream into the WorkImage. False (the job ends) when no
-// image could be made; a text too large ends the program.
-bool Draw(ui::Session& session, const codec::TextRead& read, const std::function<void()>& beforeEnd) {
+// The failure in its box, with the status line saying it went wrong.
+ui::JobOutcome Refuse(ui::Session& session, const ui::FileFailure& failure) {
+  ShowFailedInStatus(session);
+  ui::ShowErrorBox(session, failure);
+  return ui::JobOutcome::Failure(ui::DescribeFailure(failure));
+}
+
+// The cause of a codec failure on a file, in the user's words.
+std::string CauseOf(const ui::Session& session, codec::Error error, const sysio::IoStatus& cause) {
+  return ui::PictureFailure(session, {}, error, cause).cause;
+}
+
+// Draws the read stream into the WorkImage; nothing when it was drawn,
+// else how the job ends (a text too large ends the program).
+std::optional<ui::JobOutcome> Draw(ui::Session& session, const std::string& source, const codec::TextRead& read) {
   codec::Result<codec::Image> drawn;
   session.platform.RunKeepingPainted([&] { drawn = codec::DrawStreamImage(session.pixels, read.textBytes); });
-  if (drawn.error == codec::Error::TooLarge) {
-    beforeEnd();
-    RefuseTooLarge(session);
-  }
-  if (!drawn.ok()) {
-    ShowFailedInStatus(session);
-    ui::ShowErrorBox(session);
-    return false;
-  }
+  if (drawn.error == codec::Error::TooLarge) return RefuseTooLarge(session);
+  if (!drawn.ok()) return Refuse(session, {source, CauseOf(session, drawn.error, drawn.cause)});
   session.images.PutImage(codec::WorkImage, std::move(drawn.value));
-  return true;
+  return std::nullopt;
 }
 
-// The job cannot go on without its scratch file: the error box says why.
-void ShowScratchError(ui::Session& session, const sysio::IoStatus& status) {
-  const app::MessageCatalogue& texts = session.catalogue;
-  session.platform.ShowMessageBox(texts.MsgError, texts.MsgError + ": " + status.Text(), platform::kMbOk);
-}
-
-// Writes the WorkImage as a PNG at `path`; the cause when it cannot be encoded or written.
-sysio::IoStatus WritePng(const ui::Session& session, const std::string& path) {
+// Writes the WorkImage as a PNG at `path` by the rule of an output file: a
+// write-protected file or a folder is refused and left as it was.
+std::optional<ui::FileFailure> WritePng(const ui::Session& session, const std::string& path) {
   const codec::Image* image = session.images.Find(codec::WorkImage);
-  if (image == nullptr) return sysio::IoStatus::Failure(0);
+  if (image == nullptr) return ui::FileFailure{path, session.catalogue.MsgError};
   const codec::Result<std::string> png = codec::EncodePng(*image);
-  if (!png.ok()) return sysio::IoStatus::Failure(ENOMEM);  // libpng found no memory
-  return sysio::ReplaceFileAtomically(path, png.value);
+  if (!png.ok()) return ui::FileFailure{path, CauseOf(session, png.error, png.cause)};
+  return ui::RunFileStep(path, [&] { return sysio::WriteOutputFile(path, png.value); });
 }
 
 // The pause before the save requester, with the windows kept drawn.
@@ -75,70 +74,66 @@ void Settle(ui::Session& session) {
 }
 
 // The save requester and the writing, with the last folder of `kind`.
-void SavePng(ui::Session& session, app::FolderKind kind) {
+ui::JobOutcome SavePng(ui::Session& session, app::FolderKind kind) {
   const app::MessageCatalogue& texts = session.catalogue;
   std::string path =
       ui::AskForFile(session, platform::RequesterKind::Save, kind, texts.MsgSavePng, texts.MsgPngPattern);
   if (path.empty()) {
     ui::BlinkStatus(session, texts.MsgCanceled);
-    return;
+    return ui::JobOutcome::Cancel();
   }
   path = ui::AddMissingExtension(path, kPngExtension);
   ui::OpenProgressWindow(session);
   std::optional<ui::FileFailure> failure;
-  session.platform.RunKeepingPainted([&] {
-    failure = ui::RunFileStep(path, [&] { return WritePng(session, path); });
-  });
-  if (failure) {
-    // A PNG that was not written is not reported as done, and its folder is not remembered.
-    ui::CloseProgressWindow(session);
-    ShowFailedInStatus(session);
-    ui::ShowErrorBox(session, *failure);
-    return;
-  }
-  ui::BlinkStatus(session, texts.MsgCompleted);
+  session.platform.RunKeepingPainted([&] { failure = WritePng(session, path); });
   ui::CloseProgressWindow(session);
+  // A PNG that was not written is not reported as done, and its folder is not remembered.
+  if (failure) return Refuse(session, *failure);
+  ui::BlinkStatus(session, texts.MsgCompleted);
   app::StoreLastFolder(session.state, path, kind);
+  return ui::JobOutcome::Completed();
 }
 
 }  // namespace
 
-void TextFileToImage(ui::Session& session) {
+ui::JobOutcome TextFileToImage(ui::Session& session) {
   const app::MessageCatalogue& texts = session.catalogue;
   const std::string path = ui::AskForFile(session, platform::RequesterKind::Open, app::kTextFolder,
                                           texts.MsgLoadText, texts.MsgTextPattern);
-  TextFileToImage(session, path);
+  if (path.empty()) {
+    ui::BlinkStatus(session, texts.MsgCanceled);
+    return ui::JobOutcome::Cancel();
+  }
+  return TextFileToImage(session, path);
 }
 
-void TextFileToImage(ui::Session& session, const std::string& path) {
+ui::JobOutcome TextFileToImage(ui::Session& session, const std::string& path) {
   const app::MessageCatalogue& texts = session.catalogue;
   // Opened for reading only, so a write-protected text converts as well; a
-  // typed name of a missing file is created empty and encodes the empty text.
-  if (!sysio::OpenOrCreateForReading(path)) {
-    ui::BlinkStatus(session, texts.MsgCanceled);
-    return;
+  // typed name of a missing file is refused, never created.
+  if (const sysio::IoStatus opened = sysio::TryOpenForReading(path); !opened) {
+    return Refuse(session, {path, opened.Text()});
   }
   codec::TextRead read;
   session.platform.RunKeepingPainted([&] { read = codec::ReadStreamSource(path, session.pixels); });
   if (read.error == codec::Error::CannotOpen || read.error == codec::Error::CannotRead) {
-    ui::BlinkStatus(session, texts.MsgCanceled);
-    return;
+    return Refuse(session, {path, CauseOf(session, read.error, read.cause)});
   }
   app::StoreLastFolder(session.state, path, app::kTextFolder);
-  if (read.error == codec::Error::TooLarge) RefuseTooLarge(session);
-  if (!Draw(session, read, [] {})) return;
+  if (read.error == codec::Error::TooLarge) return RefuseTooLarge(session);
+  if (std::optional<ui::JobOutcome> ended = Draw(session, path, read)) return *ended;
   Settle(session);
   ui::SetStatusText(session, texts.MsgPleaseWait);
-  SavePng(session, app::kPngFolder);
+  return SavePng(session, app::kPngFolder);
 }
 
-void ClipboardToImage(ui::Session& session) {
+ui::JobOutcome ClipboardToImage(ui::Session& session) {
   const app::MessageCatalogue& texts = session.catalogue;
   std::string text = session.platform.GetClipboardText().value_or(std::string());
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
   if (text.empty()) {
     session.platform.ShowMessageBox(texts.MsgError, texts.MsgClipboardEmpty, platform::kMbOk);
-    return;
+    return ui::JobOutcome::Failure(texts.MsgClipboardEmpty);
   }
   // Always a new file: the fixed name, or a private folder's when that is taken.
   sysio::ScratchTextFile scratch = sysio::ScratchTextFile::Create(session.state.ScratchPath);
@@ -146,30 +141,21 @@ void ClipboardToImage(ui::Session& session) {
   std::string stored;
   if (status) status = scratch.Write(text);
   if (status) status = scratch.ReadBack(stored);
+  // The clipboard text is never left behind in the shared folder, whatever comes next.
+  scratch.Delete();
   if (!status) {
-    scratch.Delete();
-    ShowScratchError(session, status);
-    return;
+    return Refuse(session, {scratch.path().empty() ? session.state.ScratchPath : scratch.path(), status.Text()});
   }
   codec::TextRead read;
   session.platform.RunKeepingPainted([&] { read = codec::ReadStreamBytes(stored, session.pixels); });
-  // The clipboard text is never left behind in the shared folder.
-  const auto deleteScratch = [&scratch] { scratch.Delete(); };
-  if (read.error == codec::Error::TooLarge) {
-    deleteScratch();
-    RefuseTooLarge(session);
-  }
+  if (read.error == codec::Error::TooLarge) return RefuseTooLarge(session);
   if (read.error != codec::Error::None) {
-    deleteScratch();
-    ui::ShowErrorBox(session);
-    return;
+    return Refuse(session, {session.state.ScratchPath, CauseOf(session, read.error, read.cause)});
   }
-  const bool drawn = Draw(session, read, deleteScratch);
-  deleteScratch();
-  if (!drawn) return;
+  if (std::optional<ui::JobOutcome> ended = Draw(session, session.state.ScratchPath, read)) return *ended;
   Settle(session);
   ui::BlinkStatus(session, texts.MsgPleaseWait);
-  SavePng(session, app::kTextFolder);
+  return SavePng(session, app::kTextFolder);
 }
 
 }  // namespace jobs

@@ -7,7 +7,7 @@ namespace sysio {
 
 // Success, or the system's error number (errno on POSIX) of the step that
 // failed. Tested as a bool: true when the operation was done.
-class IoStatus {
+class [[nodiscard]] IoStatus {
  public:
   IoStatus() = default;
   // A failure with `systemError`; 0 is taken as an unknown cause (EIO).

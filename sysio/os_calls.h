@@ -204,6 +204,19 @@ std::string CurrentFolder();
 // profile), without a trailing separator unless it is a root ("C:\").
 std::string TemporaryFolder();
 
+// Makes the folder `path` (its parent must exist); `mode` gives its
+// permission bits on POSIX (less the umask), a Windows folder takes its
+// parent's inherited access rights. EEXIST when the name is taken.
+bool MakeFolder(const std::string& path, unsigned mode);
+
+// The base folder of the user's own application settings, without a
+// trailing separator: on POSIX XDG_CONFIG_HOME when it is absolute (the XDG
+// base directory rules ignore a relative one), else the home folder (HOME
+// when absolute, else the user's entry in the password database) followed
+// by "/.config"; on Windows %APPDATA%, else the profile's roaming
+// application-data folder. The empty text when the user has none.
+std::string UserConfigBase();
+
 // The process's number.
 long ProcessId();
 

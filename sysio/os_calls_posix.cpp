@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -213,6 +214,32 @@ std::string TemporaryFolder() {
   const char* fromEnvironment = std::getenv("TMPDIR");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
   return "/tmp";
+}
+
+bool MakeFolder(const std::string& path, unsigned mode) {
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+std::string UserConfigBase() {
+  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (absolute(configHome)) return configHome;
+  std::string home;
+  const char* fromEnvironment = std::getenv("HOME");
+  if (absolute(fromEnvironment)) {
+    home = fromEnvironment;
+  } else {
+    std::vector<char> buffer(16 * 1024);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        absolute(found->pw_dir)) {
+      home = found->pw_dir;
+    }
+  }
+  if (home.empty()) return {};
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home == "/" ? "/.config" : home + "/.config";
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }

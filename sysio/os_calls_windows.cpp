@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -445,6 +446,27 @@ std::string TemporaryFolder() {
   std::string folder = Narrow(std::wstring_view(buffer, length));
   if (folder.size() > 3 && IsPathSeparator(folder.back())) folder.pop_back();  // "C:\" stays whole
   return folder;
+}
+
+bool MakeFolder(const std::string& path, unsigned) {
+  if (::CreateDirectoryW(Widen(path).c_str(), nullptr)) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+std::string UserConfigBase() {
+  const DWORD size = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+  if (size > 1) {
+    std::wstring buffer(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", buffer.data(), size);
+    if (length > 0 && length < size) {
+      buffer.resize(length);
+      return Narrow(buffer);
+    }
+  }
+  wchar_t folder[MAX_PATH];
+  if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
+  return Narrow(std::wstring(folder));
 }
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }

@@ -116,4 +116,12 @@ IoStatus OutputFile::Commit() {
   return m_status;
 }
 
+IoStatus WriteOutputFile(const std::string& path, std::string_view bytes) {
+  OutputFile file(path);
+  if (!file.status()) return file.status();
+  const IoStatus written = file.Write(bytes);
+  const IoStatus committed = file.Commit();
+  return written ? committed : written;
+}
+
 }  // namespace sysio

@@ -51,4 +51,8 @@ class OutputFile {
   IoStatus m_status;
 };
 
+// Writes `bytes` as the whole output at `path` by the rule of OutputFile;
+// the first failure, with the old file left as it was.
+IoStatus WriteOutputFile(const std::string& path, std::string_view bytes);
+
 }  // namespace sysio

@@ -21,9 +21,9 @@ IoStatus RegularOrWhy(int fd) {
 
 }  // namespace
 
-IoStatus OpenOrCreateForReading(const std::string& path) {
+IoStatus TryOpenForReading(const std::string& path) {
   if (path.empty()) return IoStatus::Failure(ENOENT);
-  os::FdGuard fd(os::Open(path, os::kRead | os::kCreate | os::kNoWait, kNewFileMode));
+  os::FdGuard fd(os::Open(path, os::kRead | os::kNoWait, 0));
   if (fd.get() < 0) return IoStatus::LastError();
   return RegularOrWhy(fd.get());
 }

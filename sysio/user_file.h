@@ -8,10 +8,11 @@
 
 namespace sysio {
 
-// Opens `path` for reading, creating an empty file when none exists, and
-// closes it again. A failure when it cannot be opened that way or is not a
-// regular file (a folder, a pipe, a device: EISDIR or EOPNOTSUPP).
-IoStatus OpenOrCreateForReading(const std::string& path);
+// Opens the existing file at `path` for reading and closes it again; never
+// creates anything, so a name typed for a file that does not exist is
+// ENOENT. A failure too when it is not a regular file (a folder, a pipe, a
+// device: EISDIR or EOPNOTSUPP).
+IoStatus TryOpenForReading(const std::string& path);
 
 // Writes `bytes` as the whole content of the regular file at `path`,
 // creating it or emptying an existing one; nothing is added. A failure when

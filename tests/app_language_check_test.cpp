@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/message_catalogue.h"
 #include "app/settings_file.h"
+#include "sysio/io_status.h"
+#include "sysio/path_names.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_settings_dir.h"
 
@@ -16,6 +20,10 @@ namespace app {
 namespace {
 
 using Result = LanguageWindowResult;
+
+const std::string kEnglishChosen =
+    "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n"
+    "[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n";
 
 class LanguageCheckTest : public ::testing::Test {
  protected:
@@ -27,7 +35,7 @@ class LanguageCheckTest : public ::testing::Test {
   std::optional<int> Run(std::vector<std::string> script) {
     return fake::RunUntilEnd([&] {
       LanguageCheck(state, platform, [&]() -> Result {
-        fileWhenShown.push_back(dir.ReadSettings());
+        fileWhenShown.push_back(fake::ReadWholeFile(state.SettingsPath));
         if (fileWhenShown.size() > script.size()) {
           ADD_FAILURE() << "language window shown too often";
           return {Result::Kind::Chosen, "none", false};
@@ -40,6 +48,7 @@ class LanguageCheckTest : public ::testing::Test {
   }
 
   fake::TempSettingsDir dir;
+  fake::TempUserFolder user;  // where the per-user folder goes, when it is made
   fake::FakePlatform platform;
   AppState state;
   std::vector<std::string> fileWhenShown;
@@ -82,9 +91,7 @@ TEST_F(LanguageCheckTest, FirstStartWritesDefaultsThenStoresTheChoice) {
   EXPECT_EQ(state.ChosenLanguage, kEnglish);
   ASSERT_EQ(fileWhenShown.size(), 1u);
   EXPECT_EQ(fileWhenShown[0], fake::kDefaultSettings);
-  EXPECT_EQ(dir.ReadSettings(),
-            "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n"
-            "[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n");
+  EXPECT_EQ(dir.ReadSettings(), kEnglishChosen);
   EXPECT_TRUE(platform.messageBoxes.empty());
 }
 
@@ -107,15 +114,77 @@ TEST_F(LanguageCheckTest, ChoiceThatCannotBeStoredHoldsForThisRun) {
   EXPECT_EQ(dir.ReadSettings(), fake::kDefaultSettings);
 }
 
-TEST_F(LanguageCheckTest, FileThatCannotBeCreatedEndsTheProgram) {
+// A folder named prefs.lng makes a start folder that can neither give nor
+// take the file, for root and under Wine too.
+TEST_F(LanguageCheckTest, StartFolderThatCannotHoldTheFileGivesWayToTheUserFolder) {
   std::filesystem::create_directory(dir.SettingsPath());
+  EXPECT_EQ(Run({kEnglish}), std::nullopt);
+  EXPECT_EQ(state.ChosenLanguage, kEnglish);
+  EXPECT_TRUE(state.SettingsInUserFolder);
+  EXPECT_EQ(state.StartDirectory, user.Folder() + sysio::kPathSeparator) << "the update goes there too";
+  EXPECT_EQ(state.SettingsPath, user.SettingsPath());
+  EXPECT_EQ(state.CurrentFolder, dir.Path()) << "the requesters still start where the program did";
+  ASSERT_EQ(fileWhenShown.size(), 1u);
+  EXPECT_EQ(fileWhenShown[0], fake::kDefaultSettings);
+  EXPECT_EQ(user.ReadSettings(), kEnglishChosen);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.SettingsPath()));
+  EXPECT_TRUE(platform.messageBoxes.empty()) << "the notice waits for the catalogue";
+
+  // The next start finds the choice there without asking.
+  state = MakeAppState(dir.Path(), "/tmp");
+  fileWhenShown.clear();
+  EXPECT_EQ(Run({}), std::nullopt);
+  EXPECT_EQ(state.ChosenLanguage, kEnglish);
+  EXPECT_TRUE(state.SettingsInUserFolder);
+  std::filesystem::remove(dir.SettingsPath());
+}
+
+TEST_F(LanguageCheckTest, AskedForTheUserFolderLeavesTheStartFolderAlone) {
+  state.UserFolderAsked = true;
+  EXPECT_EQ(Run({kDeutsch}), std::nullopt);
+  EXPECT_EQ(state.StartDirectory, user.Folder() + sysio::kPathSeparator);
+  EXPECT_EQ(user.ReadSettings(), "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 0\r\n[Deutsch]\r\nLNG = 1\r\n"
+                                 "[LASTDIR]\r\nc:\\ = \r\nc:\\ = \r\n");
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(LanguageCheckTest, NoPlaceForTheFileAlertsWithEachCauseAndEnds) {
+  std::filesystem::create_directory(dir.SettingsPath());
+  std::filesystem::create_directories(user.SettingsPath());
+  const std::string isAFolder = sysio::IoStatus::Failure(EISDIR).Text();
   EXPECT_EQ(Run({}), 0);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0].title, "Alert");
-  EXPECT_EQ(platform.messageBoxes[0].text, "Pref error, try To download the software again.");
+  EXPECT_EQ(platform.messageBoxes[0].text, "The settings file prefs.lng can be neither read nor created:\n" +
+                                               dir.SettingsPath() + ": " + isAFolder + "\n" +
+                                               user.SettingsPath() + ": " + isAFolder);
   EXPECT_EQ(platform.messageBoxes[0].type, 112u);
   EXPECT_TRUE(fileWhenShown.empty());
+
+  // A per-user folder that cannot be made is named with its own cause.
+  std::filesystem::remove_all(user.Folder());
+  fake::WriteWholeFile(user.Folder(), "a file where the folder should be");
+  state = MakeAppState(dir.Path(), "/tmp");
+  platform.messageBoxes.clear();
+  EXPECT_EQ(Run({}), 0);
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_NE(platform.messageBoxes[0].text.find("\n" + user.Folder() + ": " +
+                                               sysio::IoStatus::Failure(ENOTDIR).Text()),
+            std::string::npos)
+      << platform.messageBoxes[0].text;
   std::filesystem::remove(dir.SettingsPath());
+}
+
+TEST_F(LanguageCheckTest, FileTooLargeToReadIsKeptAndTheChoiceHoldsForThisRun) {
+  const std::string large = "[English]\r\nLNG = 1\r\n;" + std::string(kMaxSettingsBytes, 'x') + "\r\n";
+  dir.WriteSettings(large);
+  EXPECT_EQ(Run({kDeutsch}), std::nullopt);
+  EXPECT_EQ(state.ChosenLanguage, kDeutsch) << "read as the defaults: no language chosen";
+  EXPECT_TRUE(state.SettingsTooLarge);
+  EXPECT_FALSE(state.SettingsInUserFolder);
+  EXPECT_EQ(dir.ReadSettings(), large);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"prefs.lng"}));
+  EXPECT_TRUE(platform.messageBoxes.empty()) << "the notice waits for the catalogue";
 }
 
 }  // namespace

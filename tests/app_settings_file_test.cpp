@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -157,24 +158,38 @@ TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFile) {
   std::filesystem::create_directory(dir.SettingsPath());
   SettingsFile settings;
   EXPECT_FALSE(settings.Open(dir.SettingsPath()));
-  EXPECT_FALSE(CreateDefaultSettings(dir.SettingsPath()));
+  EXPECT_EQ(settings.ReadStatus().code(), EISDIR);
+  EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(dir.SettingsPath()));
   std::filesystem::remove(dir.SettingsPath());
 }
 
 
-TEST_F(SettingsFileTest, FileOverTheSizeBoundIsDamagedAndNotRead) {
-  const std::string head = kEnglishChosen + "LASTDIRTXT = /from/the/big/file/\r\n";
-  const std::string atBound = head + std::string(kMaxSettingsBytes - head.size(), ' ');
+// One byte over the bound, the user's file is kept byte for byte whatever
+// is asked of it: it reads as the defaults and takes no write.
+TEST_F(SettingsFileTest, FileOverTheSizeBoundIsKeptAndNotRead) {
+  const std::string head = kEnglishChosen + "LASTDIRTXT = /from/the/big/file/\r\n; ";
+  const std::string atBound = head + std::string(kMaxSettingsBytes - head.size(), 'c');
   dir.WriteSettings(atBound);
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), "/from/the/big/file/");
-  dir.WriteSettings(atBound + " ");
+  const std::string overBound = atBound + "c";
+  dir.WriteSettings(overBound);
+
   SettingsFile settings;
-  EXPECT_FALSE(settings.Open(dir.SettingsPath()));
+  ASSERT_TRUE(settings.Open(dir.SettingsPath()));
+  EXPECT_TRUE(settings.TooLarge());
+  EXPECT_TRUE(settings.SelectGroup("English"));
+  EXPECT_EQ(settings.ReadSetting(kLanguageKey, ""), "0") << "the defaults, not the file";
+  settings.WriteSetting(kLanguageKey, "1");
+  EXPECT_EQ(settings.Close(), CloseResult::Lost);
+
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), "");
-  // As for an unreadable file: the language check puts the default content in its place.
-  EXPECT_TRUE(CreateDefaultSettings(dir.SettingsPath()));
-  EXPECT_EQ(dir.ReadSettings(), fake::kDefaultSettings);
+  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), "/data/");
+  EXPECT_EQ(ReadLastFolder(state, kPngFolder), "");
+  EXPECT_FALSE(StoreLanguageChoice(state, kEnglish));
+  EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), EFBIG);
+  EXPECT_EQ(dir.ReadSettings(), overBound);
+  EXPECT_TRUE(StrayFiles().empty());
 }
 
 TEST_F(SettingsFileTest, ZeroByteEndsAValue) {
@@ -190,8 +205,8 @@ TEST_F(SettingsFileTest, LinkToAnotherUsersFileOrAPipeIsReadButNeverRewritten) {
   GTEST_SKIP() << "no pipes, file owners or (under Wine) links to make on Windows";
 }
 
-TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsDamaged) {
-  GTEST_SKIP() << "no named pipes on Windows; FileOverTheSizeBoundIsDamagedAndNotRead shows the bound";
+TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsKept) {
+  GTEST_SKIP() << "no named pipes on Windows; FileOverTheSizeBoundIsKeptAndNotRead shows the bound";
 }
 
 #else
@@ -241,15 +256,16 @@ TEST_F(SettingsFileTest, LinkToAnotherUsersFileOrAPipeIsReadButNeverRewritten) {
   }
 }
 
-TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsDamaged) {
+TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsKept) {
   ASSERT_EQ(::mkfifo(dir.SettingsPath().c_str(), 0600), 0);
   m_pipe = ::open(dir.SettingsPath().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(::fcntl(m_pipe, F_SETPIPE_SZ, 4 * kMaxSettingsBytes), static_cast<int>(2 * kMaxSettingsBytes));
   const std::string endless(2 * kMaxSettingsBytes, '\n');
   ASSERT_EQ(::write(m_pipe, endless.data(), endless.size()), static_cast<ssize_t>(endless.size()));
   SettingsFile settings;
-  EXPECT_FALSE(settings.Open(dir.SettingsPath()));
-  EXPECT_FALSE(CreateDefaultSettings(dir.SettingsPath()));
+  EXPECT_TRUE(settings.Open(dir.SettingsPath()));
+  EXPECT_TRUE(settings.TooLarge());
+  EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), EEXIST);
   ::close(m_pipe);
   m_pipe = -1;
 }

@@ -78,7 +78,11 @@ TEST(AppState, StartValues) {
   EXPECT_EQ(state.VersionString, "2.0 beta6");
   const std::string server = std::string("http://") + UpdateHost();
   EXPECT_EQ(state.UpdateInfoUrl, server + "/fr/downloads/letterloom.txt");
+#ifdef _WIN32
   EXPECT_EQ(state.UpdateArchiveUrl, server + "/fr/downloads/letterloom.zip");
+#else
+  EXPECT_EQ(state.UpdateArchiveUrl, server + "/fr/downloads/letterloom_amd64.deb");  // the Linux package
+#endif
   EXPECT_EQ(std::string(UpdateHost()), LETTERLOOM_CONFIGURED_UPDATE_HOST);  // the host the build was given
   EXPECT_EQ(state.TextToImageCaption, "TXT -> PNG");
   EXPECT_EQ(state.ImageToTextCaption, "PNG -> TXT");

@@ -18,14 +18,20 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-# The corpus: UTF-8, Windows-1252 with CR LF, lone CRs, every byte value but 0, nothing, the
-# largest text, and a file name beyond any 8-bit code page.
+# The corpus: UTF-8, Windows-1252 with CR LF, lone CRs, every byte value but 0, every byte value
+# with runs of zero bytes (a binary file), UTF-16LE behind its BOM, nothing, the largest text, and
+# a file name beyond any 8-bit code page.
 printf 'Gr\xc3\xbc\xc3\x9fe, \xce\xa9 \xe2\x82\xac \xf0\x9f\x99\x82\nzweite Zeile\n' >utf8.txt
 printf 'Fran\xe7ais \x80 \x93quoted\x94\r\nligne deux\r\n' >cp1252-crlf.txt
 printf 'old Mac\rline ends\r\rand one\r' >lone-cr.txt
 for round in 1 2 3; do
   for ((b = round; b < 256 + round; b++)); do printf "\\$(printf %03o $(((b * 37) % 255 + 1)))"; done
 done >binary-no-nul.txt
+for round in 1 2; do
+  for ((b = 0; b < 256; b++)); do printf "\\$(printf %03o $(((b * 37 + round) % 256)))"; done
+  printf '%*s' $((997 * round)) '' | tr ' ' '\0'
+done >binary-zero-runs.txt
+printf '\xff\xfeG\0r\0\xfc\0\xdf\0e\0\r\0\n\0' >utf16le-bom.txt
 : >empty.txt
 # (seq ends by SIGPIPE: read from it through a process substitution, outside pipefail)
 head -c $largest < <(seq 1 3 6000000) >largest.txt

@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "codec/image_loader.h"
 #include "codec/pixel_stream.h"
+#include "codec/stream_decoder.h"
 #include "resources/version.h"
 #include "support/codec_fixtures.h"
 #include "support/file_modes.h"
@@ -87,13 +89,11 @@ class CliTest : public ::testing::Test {
 };
 
 // The texts a round trip must give back byte for byte: each line-end
-// convention, both 8-bit encodings, bytes of every value but 0, nothing,
-// and the most a picture holds. Zero bytes end nothing but are left out
-// by the decoder: `back` is what comes back of a text that has them.
+// convention, both 8-bit encodings, bytes of every value, zero bytes in
+// runs (binary files, UTF-16), nothing, and the most a picture holds.
 struct CorpusText {
   const char* name;
   std::string bytes;
-  std::optional<std::string> back;
 };
 
 std::vector<CorpusText> Corpus() {
@@ -101,29 +101,41 @@ std::vector<CorpusText> Corpus() {
   for (int round = 0; round < 3; ++round) {
     for (int b = 1; b < 256; ++b) everyByte.push_back(static_cast<char>((b * 37 + round) % 255 + 1));
   }
+  std::string binary(100'003, '\0');  // noise in which every fifth run of 89 bytes is zeros
+  std::uint32_t state = 99;
+  for (std::size_t i = 0; i < binary.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    if ((i / 89) % 5 != 0) binary[i] = static_cast<char>(state >> 16);
+  }
   std::string largest(codec::kMaxTextBytes, '\0');
   for (std::size_t i = 0; i < largest.size(); ++i) {
     largest[i] = i % 71 == 70 ? '\n' : static_cast<char>('a' + (i * 7 + i / 71) % 26);
   }
   return {
-      {"utf8", "Gr\xC3\xBC\xC3\x9F" "e, \xCE\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\nzweite Zeile\n", std::nullopt},
-      {"cp1252-crlf", "Fran\xE7" "ais \x80 \x93quoted\x94\r\nligne deux\r\n", std::nullopt},
-      {"lone-cr", "old Mac\rline ends\r\rand one\r", std::nullopt},
-      {"binary-no-nul", everyByte, std::nullopt},
-      {"with-nul", std::string("a\0b\0\0c\r\n\x1A", 9), "abc\r\n\x1A"},
-      {"empty", "", std::nullopt},
-      {"largest", largest, std::nullopt},
+      {"utf8", "Gr\xC3\xBC\xC3\x9F" "e, \xCE\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82\nzweite Zeile\n"},
+      {"cp1252-crlf", "Fran\xE7" "ais \x80 \x93quoted\x94\r\nligne deux\r\n"},
+      {"lone-cr", "old Mac\rline ends\r\rand one\r"},
+      {"every-byte", everyByte},
+      {"with-nul", std::string("a\0b\0\0c\r\n\x1A\0", 10)},
+      // "Grüße\r\n" as Notepad saves it in "Unicode": UTF-16LE behind its BOM.
+      {"utf16le-bom", std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0\r\0\n\0", 16)},
+      {"binary-zero-runs", binary},
+      {"empty", ""},
+      {"largest", largest},
   };
 }
 
 TEST_F(CliTest, UsageHelpAndVersion) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"bogus"}, {"encode", "only-input"}, {"decode"}, {"encode", "a", "b", "c"}}) {
+           {}, {"bogus"}, {"encode", "only-input"}, {"decode"}, {"encode", "a", "b", "c"},
+           {"decode", "--pixel-rules"}, {"decode", "--pixel-rules", "a", "b", "c"}}) {
     const CliResult run = Cli(args);
     EXPECT_EQ(run.exitCode, 1) << args.size();
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
   }
-  EXPECT_EQ(Cli({"--help"}).exitCode, 0);
+  const CliResult help = Cli({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--pixel-rules"), std::string::npos);
   const CliResult version = Cli({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, std::string("letterloom-cli ") + resources::kVersionText + "\n");
@@ -150,12 +162,13 @@ TEST_F(CliTest, CorpusRoundTripsByteForByte) {
     WriteWholeFile(dir.File(name + ".txt"), text.bytes);
     ASSERT_EQ(Cli({"encode", name + ".txt", name + ".png"}).exitCode, 0) << name;
     ASSERT_EQ(Cli({"decode", name + ".png", name + ".back"}).exitCode, 0) << name;
-    const std::string back = text.back.value_or(text.bytes);
-    EXPECT_TRUE(Text(name + ".back") == back) << name;
+    EXPECT_TRUE(Text(name + ".back") == text.bytes) << name;
     const CliResult piped = Cli({"encode", "-", "-"}, dir.File(name + ".txt"));
     EXPECT_EQ(piped.exitCode, 0) << name << piped.err;
     EXPECT_TRUE(piped.out == Text(name + ".png")) << name;
-    EXPECT_TRUE(Cli({"decode", name + ".png"}).out == back) << name;
+    const CliResult decoded = Cli({"decode", name + ".png"});
+    EXPECT_EQ(decoded.exitCode, 0) << name << decoded.err;
+    EXPECT_TRUE(decoded.out == text.bytes) << name;
   }
 }
 
@@ -358,6 +371,10 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
   const hostile::Bytes huge = hostile::FloodPng(32767, 32767, 'A', 1);
   WriteWholeFile(dir.File("huge.png"), std::string(huge.begin(), huge.end()));
   fs::create_directory(dir.File("folder"));
+  std::string icon{0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+  icon.resize(22 + 40, '\0');
+  icon[22] = 40;
+  WriteWholeFile(dir.File("icon.ico"), icon);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -376,6 +393,7 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
       {{"decode", "in.txt", "out.txt"}, 2, "in.txt", "not a picture"},
       {{"decode", "in.txt"}, 2, "in.txt", "not a picture"},
       {{"decode", "huge.png", "out.txt"}, 2, "huge.png", "picture too large"},
+      {{"decode", "icon.ico", "out.txt"}, 2, "icon.ico", "holds no Letterloom text"},
   };
 #ifndef _WIN32
   // A pipe without a writer: the command may not wait for one. (Windows
@@ -394,6 +412,82 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
     EXPECT_EQ(dir.Entries(), before) << c.args[1];  // nothing new, no temporary file left
   }
   EXPECT_EQ(Text("old.png"), "the old content");
+}
+
+// What a picture holds decides the outcome: its bytes (what arrived of a
+// cut text too, then one line and exit 2), or for a picture with no
+// Letterloom text one line and exit 2 with nothing written, unless the
+// pixel rules are asked for.
+TEST_F(CliTest, CutShortAndForeignPicturesSaySoInOneLine) {
+  std::string text(200'000, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i % 7 == 0 ? 0 : i * 13 / 7);
+  WriteWholeFile(dir.File("t.bin"), text);
+  ASSERT_EQ(Cli({"encode", "t.bin", "whole.png"}).exitCode, 0);
+  const std::string png = Text("whole.png");
+  WriteWholeFile(dir.File("cut.png"), png.substr(0, png.size() / 2));
+  codec_fixtures::PngSpec spec;  // a picture made elsewhere: letters, no header
+  spec.width = spec.height = 6;
+  for (int y = 0; y < 6; ++y) {
+    spec.rows.push_back(codec_fixtures::Bytes(24, static_cast<std::uint8_t>('a' + y)));
+  }
+  const codec_fixtures::Bytes photo = codec_fixtures::MakePng(spec);
+  WriteWholeFile(dir.File("photo.png"), std::string(photo.begin(), photo.end()));
+  // By the pixel rules: the letters of rows 1 to 5, columns 1 to 5.
+  std::string pixelRules;
+  for (char row = 'b'; row <= 'f'; ++row) pixelRules += std::string(20, row);
+  const std::string cutBytes = [&] {
+    const codec::Result<codec::Image> loaded = codec::LoadImageFile(dir.File("cut.png"));
+    return loaded.ok() ? codec::DecodeStream(loaded.value).bytes : std::string();
+  }();
+  ASSERT_GT(cutBytes.size(), 0u);
+  ASSERT_LT(cutBytes.size(), text.size());
+  ASSERT_EQ(cutBytes, text.substr(0, cutBytes.size()));
+  const std::string cutLine = "cut.png: text cut short: " + std::to_string(cutBytes.size()) + " of " +
+                              std::to_string(text.size()) + " bytes read";
+  const std::string foreignLine = "photo.png: holds no Letterloom text";
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::optional<std::string> written;  // what OUTPUT ("out") or standard output holds; none: no file
+    std::string line;                    // the one error line's end, or "" for none
+  };
+  const std::vector<Case> cases{
+      {{"decode", "cut.png", "out"}, 2, cutBytes, cutLine},
+      {{"decode", "cut.png"}, 2, cutBytes, cutLine},
+      {{"decode", "--pixel-rules", "cut.png", "out"}, 2, cutBytes, cutLine},
+      {{"decode", "photo.png", "out"}, 2, std::nullopt, foreignLine},
+      {{"decode", "photo.png"}, 2, "", foreignLine},
+      {{"decode", "--pixel-rules", "photo.png", "out"}, 0, pixelRules, ""},
+      {{"decode", "--pixel-rules", "photo.png"}, 0, pixelRules, ""},
+      {{"decode", "--pixel-rules", "whole.png", "out"}, 0, text, ""},
+      {{"decode", "--pixel-rules", "absent.png", "out"}, 2, std::nullopt,
+       "absent.png: cannot open: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& arg : c.args) command += arg + " ";
+    SCOPED_TRACE(command);
+    fs::remove(dir.File("out"));
+    const CliResult run = Cli(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const bool toFile = c.args.back() == "out";
+    if (toFile) {
+      EXPECT_EQ(fs::exists(dir.File("out")), c.written.has_value());
+      if (c.written) {
+        EXPECT_TRUE(Text("out") == *c.written) << Text("out").size();
+      }
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_TRUE(run.out == c.written.value_or("")) << run.out.size();
+    }
+    if (c.line.empty()) {
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
 }
 
 #ifdef _WIN32

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -168,15 +169,42 @@ Bytes RgbaPng(int width, int height) {
   return codec_fixtures::MakePng(MakeSpec(kKinds[9], width, height, false));
 }
 
-TEST(LoadImage, TruncatedDataKeepsTheRowsReadSoFar) {
-  PngSpec spec;  // noise, so the data spans many IDAT chunks
-  spec.width = spec.height = 128;
+// RGBA noise, so the data spans many IDAT chunks; libpng chooses a filter
+// per row, so the file takes libpng's path.
+PngSpec NoiseSpec(int side) {
+  PngSpec spec;
+  spec.width = spec.height = side;
   std::uint32_t noise = 1;
   for (int y = 0; y < spec.height; ++y) {
     Bytes row(std::size_t(spec.width) * 4);
     for (std::uint8_t& byte : row) byte = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 16);
     spec.rows.push_back(row);
   }
+  return spec;
+}
+
+// An image of 256 x 128 pixels of noise, alpha included: EncodePng's own
+// kind of file (None filter) takes the reader's direct path.
+Image NoiseImage() {
+  ImageStore store;
+  EXPECT_TRUE(store.CreateImage(WorkImage, 256, 128));
+  EXPECT_TRUE(store.StartDrawing(WorkImage));
+  std::uint32_t noise = 7;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      store.SetDrawMode(DrawMode::Default);
+      store.SetPixel(x, y, noise);
+      store.SetDrawMode(DrawMode::AlphaChannel);
+      store.SetPixel(x, y, noise);
+    }
+  }
+  store.StopDrawing();
+  return store.Take(WorkImage);
+}
+
+TEST(LoadImage, TruncatedDataKeepsTheRowsReadSoFar) {
+  const PngSpec spec = NoiseSpec(128);
   const Bytes whole = codec_fixtures::MakePng(spec);
   const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
   ImageStore store;
@@ -200,23 +228,7 @@ void AppendChunk(Bytes& png, const std::string& type, const Bytes& data) {
 }
 
 TEST(LoadImage, OwnFileCutOrDamagedKeepsTheWholeRowsBeforeTheBreak) {
-  // EncodePng's own kind of file (None filter) takes the reader's direct path.
-  fake::TempDir dir;
-  ImageStore store;
-  ASSERT_TRUE(store.CreateImage(WorkImage, 256, 128));
-  ASSERT_TRUE(store.StartDrawing(WorkImage));
-  std::uint32_t noise = 7;
-  for (int y = 0; y < 128; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      store.SetDrawMode(DrawMode::Default);
-      store.SetPixel(x, y, noise);
-      store.SetDrawMode(DrawMode::AlphaChannel);
-      store.SetPixel(x, y, noise);
-    }
-  }
-  store.StopDrawing();
-  const Image original = *store.Find(WorkImage);
+  const Image original = NoiseImage();
   const Result<std::string> png = EncodePng(original);
   ASSERT_TRUE(png.ok());
   const Bytes whole(png.value.begin(), png.value.end());
@@ -246,6 +258,109 @@ TEST(LoadImage, OwnFileCutOrDamagedKeepsTheWholeRowsBeforeTheBreak) {
                            original.pixels.begin()));
     EXPECT_TRUE(std::all_of(image.pixels.end() - rowBytes, image.pixels.end(),
                             [](std::uint8_t b) { return b == 0; }));
+  }
+}
+
+// The bytes of rows 0.. of `image` that equal those of `expected` (R, G, B, A).
+int RowsEqual(const Image& image, const PixelBytes& expected) {
+  const std::size_t rowBytes = std::size_t(image.width) * 4;
+  int rows = 0;
+  while (rows < image.height && std::equal(image.pixels.begin() + rows * rowBytes,
+                                           image.pixels.begin() + (rows + 1) * rowBytes,
+                                           expected.begin() + rows * rowBytes)) {
+    ++rows;
+  }
+  return rows;
+}
+
+PixelBytes PixelsOf(const PngSpec& spec) {
+  PixelBytes pixels;
+  for (const Bytes& row : spec.rows) {
+    const std::size_t at = pixels.size();
+    pixels.resize(at + row.size());
+    std::copy(row.begin(), row.end(), pixels.begin() + at);
+  }
+  return pixels;
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t keep) { return Bytes(bytes.begin(), bytes.begin() + keep); }
+
+TEST(LoadImage, WholeRowsTellWhichRowsArrived) {
+  const Image own = NoiseImage();
+  const Result<std::string> encoded = EncodePng(own);
+  ASSERT_TRUE(encoded.ok());
+  const Bytes ownPng(encoded.value.begin(), encoded.value.end());
+  const std::vector<std::size_t> chunks = codec_fixtures::ChunkOffsets(ownPng, "IDAT");
+  ASSERT_GE(chunks.size(), 4u);
+  const auto damaged = [&](std::size_t chunk) {
+    Bytes png = ownPng;
+    codec_fixtures::DamageChunk(png, chunks[chunk]);
+    return png;
+  };
+  const PngSpec noise = NoiseSpec(96);
+  const PixelBytes noisePixels = PixelsOf(noise);
+  const Bytes filtered = codec_fixtures::MakePng(noise);
+  PngSpec interlacedSpec = noise;
+  interlacedSpec.interlaced = true;
+  const Bytes interlaced = codec_fixtures::MakePng(interlacedSpec);
+  // libpng checks the CRC of the last IDAT chunk after giving the last row:
+  // the read of that row fails, yet the row is written.
+  const Kind& rgba16 = kKinds[10];
+  const Bytes deep = codec_fixtures::MakePng(MakeSpec(rgba16, 7, 5, false));
+  Bytes deepCrcWrong = deep;
+  const std::size_t deepIdat = codec_fixtures::ChunkOffsets(deep, "IDAT").back();
+  deepCrcWrong[deepIdat + 8 + (std::size_t(deep[deepIdat + 2]) << 8 | deep[deepIdat + 3])] ^= 0xFF;
+  PixelBytes deepPixels;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const Rgba p = Expected(rgba16, x, y);
+      for (std::uint8_t byte : {p.r, p.g, p.b, p.a}) {
+        deepPixels.resize(deepPixels.size() + 1);
+        deepPixels[deepPixels.size() - 1] = byte;
+      }
+    }
+  }
+
+  constexpr int kTheRowsThatMatch = -1;  // some rows, not all: exactly those equal to the original
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const PixelBytes* original;
+    int wholeRows;
+    int rowsEqual;
+  };
+  const std::vector<Case> cases{
+      {"own file whole", ownPng, &own.pixels, 128, 128},
+      {"own file cut at a third", Cut(ownPng, ownPng.size() / 3), &own.pixels, kTheRowsThatMatch, 0},
+      {"own file cut at two thirds", Cut(ownPng, ownPng.size() * 2 / 3), &own.pixels, kTheRowsThatMatch, 0},
+      {"own file, an IDAT chunk's CRC wrong mid-way", damaged(chunks.size() / 2), &own.pixels,
+       kTheRowsThatMatch, 0},
+      {"own file, the last IDAT chunk's CRC wrong", damaged(chunks.size() - 1), &own.pixels,
+       kTheRowsThatMatch, 0},
+      {"filtered file cut at half", Cut(filtered, filtered.size() / 2), &noisePixels, kTheRowsThatMatch, 0},
+      {"interlaced file cut in its early passes", Cut(interlaced, interlaced.size() / 4), &noisePixels, 0, 0},
+      {"16 bits, the last CRC wrong after the last row", deepCrcWrong, &deepPixels, 4, 5},
+      {"16 bits whole", deep, &deepPixels, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<Image> loaded = LoadImageMemory(c.bytes.data(), c.bytes.size());
+    ASSERT_TRUE(loaded.ok());
+    const Image& image = loaded.value;
+    const int equal = RowsEqual(image, *c.original);
+    if (c.wholeRows == kTheRowsThatMatch) {
+      EXPECT_EQ(image.wholeRows, equal);
+      EXPECT_GT(equal, 0);
+      EXPECT_LT(equal, image.height);
+    } else {
+      EXPECT_EQ(image.wholeRows, c.wholeRows);
+      EXPECT_EQ(equal, c.rowsEqual);
+    }
+    // Below the rows that may hold something there is nothing at all.
+    const int filled = std::min(image.filledRows, image.height);
+    EXPECT_LE(image.wholeRows, filled);
+    EXPECT_TRUE(std::all_of(image.pixels.begin() + std::size_t(filled) * image.width * 4,
+                            image.pixels.end(), [](std::uint8_t b) { return b == 0; }));
   }
 }
 
@@ -321,19 +436,24 @@ TEST(LoadImage, FailuresNameTheirCause) {
     const char* name;
     std::string path;
     Error error;
+    int cause;  // the system's error number the result carries; 0: none
   };
   std::vector<Case> cases = {
-      {"missing", dir.File("absent.png"), Error::CannotOpen},
-      {"folder", dir.Root().string(), Error::CannotOpen},
-      {"text", dir.File("text.png"), Error::NotAPicture},
+      {"missing", dir.File("absent.png"), Error::CannotOpen, ENOENT},
+      {"folder", dir.Root().string(), Error::CannotOpen, EISDIR},
+      {"text", dir.File("text.png"), Error::NotAPicture, 0},
   };
 #ifndef _WIN32
   // A pipe nobody writes to: opening it must not wait for a writer (Windows
-  // has no named pipes in its folders).
+  // has no named pipes in its folders); it cannot be read from its start again.
   ASSERT_EQ(mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
-  cases.push_back({"writer-less pipe", dir.File("pipe.png"), Error::CannotRead});
+  cases.push_back({"writer-less pipe", dir.File("pipe.png"), Error::CannotRead, ESPIPE});
 #endif
-  for (const auto& c : cases) EXPECT_EQ(LoadImageFile(c.path).error, c.error) << c.name;
+  for (const auto& c : cases) {
+    const Result<Image> loaded = LoadImageFile(c.path);
+    EXPECT_EQ(loaded.error, c.error) << c.name;
+    EXPECT_EQ(loaded.cause.code(), c.cause) << c.name;
+  }
 }
 
 // A bitmap file: `bits` 8 (palette of 256 grey levels), 24 or 32; rows bottom-up.
@@ -479,8 +599,19 @@ TEST(LoadImage, JpegLoadsAsTwentyFourBits) {
 TEST(LoadImage, CutJpegKeepsTheRowsReadSoFarAndMakesUpNoRest) {
   const Bytes jpeg = MakeJpeg(512, 2048, {200, 40, 90, 0});  // big enough that data outweighs the header
   const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+  fake::TempDir dir;
+  codec_fixtures::WriteBytes(dir.File("cut.jpg"), cut);
+  const Result<Image> fromFile = LoadImageFile(dir.File("cut.jpg"));
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageMemory(cut.data(), cut.size())));
+  const Image& image = *store.Find(WorkImage);
+  EXPECT_GT(image.wholeRows, 0);
+  EXPECT_LT(image.wholeRows, 2048);
+  EXPECT_EQ(image.wholeRows, image.filledRows);
+  // A file reaches libjpeg through the same reader as every other loader's.
+  ASSERT_TRUE(fromFile.ok());
+  EXPECT_EQ(fromFile.value.wholeRows, image.wholeRows);
+  EXPECT_EQ(fromFile.value.pixels, image.pixels);
   ASSERT_TRUE(store.StartDrawing(WorkImage));
   EXPECT_NEAR(PixelOf(store, 5, 1).r, 200, 3);
   const Rgba last = PixelOf(store, 5, 2047);
@@ -500,6 +631,8 @@ TEST(LoadImage, ProgressiveJpegLoadsWholeAndCutKeepsTheScansThatArrived) {
   ASSERT_TRUE(LoadInto(progressive, LoadImageMemory(whole.data(), whole.size())));
   ASSERT_TRUE(LoadInto(partial, LoadImageMemory(cut.data(), cut.size())));
   EXPECT_GE(partial.Find(WorkImage)->filledRows, 64);
+  EXPECT_EQ(partial.Find(WorkImage)->wholeRows, 0) << "no row has the detail of the scans that never came";
+  EXPECT_EQ(progressive.Find(WorkImage)->wholeRows, 64);
   for (ImageStore* store : {&reference, &progressive, &partial}) {
     ASSERT_TRUE(store->StartDrawing(WorkImage));
   }

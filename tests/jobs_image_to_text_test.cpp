@@ -1,12 +1,18 @@
-// ImageToText on the fake backend: the requester, the silent ends, the hand-over to the result window.
+// ImageToText on the fake backend: the requester, every outcome a picture can have, the hand-over to the result window.
 #include "jobs/image_to_text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
 
+#include "app/message_catalogue.h"
 #include "jobs/text_to_image.h"
+#include "tests/support/codec_fixtures.h"
 #include "tests/support/file_modes.h"
+#include "tests/support/hostile_pictures.h"
 #include "tests/support/job_fixture.h"
 #include "ui/result_window.h"
 
@@ -39,9 +45,11 @@ class ImageToTextTest : public fake::JobFixture {
       platform.PushClose(ui::kResultWindow);
       platform.onIdle = nullptr;
     };
-    jobs::ImageToText(session);
+    outcome = jobs::ImageToText(session);
     return shown;
   }
+
+  ui::JobOutcome outcome;
 };
 
 TEST_F(ImageToTextTest, DecodedTextReachesTheResultWindow) {
@@ -99,20 +107,111 @@ TEST_F(ImageToTextTest, CancelledRequesterEndsSilently) {
   EXPECT_EQ(LastFolder(app::kPngFolder), Folder("pngs"));
 }
 
-TEST_F(ImageToTextTest, UnopenablePathEndsSilently) {
-  platform.requesterAnswers = {Path("no-folder/x.png")};
-  jobs::ImageToText(session);
+// A file that gives no picture: the MsgError box names it and the cause;
+// no result window, no "Operation completed", nothing created.
+struct Unloadable {
+  const char* name;
+  std::function<void(const std::string& path)> make;  // nothing: the name stays missing
+  std::function<std::string(const app::MessageCatalogue&)> cause;
+};
+
+class UnloadableTest : public ImageToTextTest, public ::testing::WithParamInterface<Unloadable> {};
+
+TEST_P(UnloadableTest, IsNamedInAnErrorBoxAndOpensNoResultWindow) {
+  const std::string path = Path("pngs/bad.png");
+  if (GetParam().make) GetParam().make(path);
+  platform.requesterAnswers = {path};
+  EXPECT_EQ(RunShowing(), "<no result window>");
+  const std::string cause = GetParam().cause(session.catalogue);
+  EXPECT_EQ(outcome, ui::JobOutcome::Failure(path + ": " + cause));
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].title, session.catalogue.MsgError);
+  EXPECT_EQ(platform.messageBoxes[0].text, session.catalogue.MsgError + "\n" + path + ": " + cause);
   EXPECT_FALSE(Called("OpenWindow 15"));
-  EXPECT_TRUE(platform.messageBoxes.empty());
+  EXPECT_EQ(FinalStatus(), session.catalogue.MsgError);
+  EXPECT_EQ(fs::exists(path), GetParam().make != nullptr);  // a typed name creates nothing
 }
 
-TEST_F(ImageToTextTest, TypedNameOfAMissingFileGivesAnEmptyResult) {
-  MakePng("pngs/earlier", "a text from before");
-  platform.requesterAnswers = {Path("pngs/typed.png")};
-  session.decodedText = "a text from before";
-  EXPECT_EQ(RunShowing(), "");
-  EXPECT_TRUE(fs::is_regular_file(Path("pngs/typed.png")));
-  EXPECT_EQ(fs::file_size(Path("pngs/typed.png")), 0u);
+std::string SystemText(int error) { return sysio::IoStatus::Failure(error).Text(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCause, UnloadableTest,
+    ::testing::Values(
+        Unloadable{"MissingName", nullptr, [](const auto&) { return SystemText(ENOENT); }},
+        Unloadable{"Folder", [](const std::string& p) { fs::create_directory(p); },
+                   [](const auto&) { return SystemText(EISDIR); }},
+        Unloadable{"TextFile", [](const std::string& p) { WriteWholeFile(p, "just a text\n"); },
+                   [](const app::MessageCatalogue& t) { return t.MsgNotAPicture; }},
+        Unloadable{"OverTheBudget",
+                   [](const std::string& p) { codec_fixtures::WriteBytes(p, hostile::FloodPng(9000, 9000, 'A', 1)); },
+                   [](const app::MessageCatalogue& t) { return t.MsgPictureTooLarge; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageToTextTest, CutShortPictureShowsWhatWasRecoveredAndSaysHowMuch) {
+  // A text of distinct lines, so that a cut shows where it fell.
+  std::string text;
+  for (int line = 0; text.size() < 40000; ++line) text += "line " + std::to_string(line) + " of the text\n";
+  const codec_fixtures::Bytes whole = codec_fixtures::ReadBytes(MakePng("pngs/whole", text));
+  for (const double part : {0.3, 0.6, 0.95}) {
+    const std::string path = Path("pngs/cut.png");
+    codec_fixtures::WriteBytes(path, codec_fixtures::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(whole.size()) * part)));
+    platform.requesterAnswers = {path};
+    platform.messageBoxes.clear();
+    const std::string shown = RunShowing();
+    SCOPED_TRACE(part);
+    ASSERT_NE(shown, "<no result window>");
+    const std::string& recovered = session.decodedText;
+    ASSERT_LT(recovered.size(), text.size());
+    EXPECT_EQ(recovered, text.substr(0, recovered.size()));  // what is shown is the text's start, no byte made up
+    const std::string told = app::FillIn(session.catalogue.MsgTextCutShort,
+                                         {std::to_string(recovered.size()), std::to_string(text.size())});
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0].title, session.catalogue.MsgError);
+    EXPECT_EQ(platform.messageBoxes[0].text, told);
+    EXPECT_EQ(outcome, ui::JobOutcome::Failure(told));
+    EXPECT_EQ(FinalStatus(), session.catalogue.MsgError);  // never "Operation completed"
+  }
+}
+
+TEST_F(ImageToTextTest, DamagedDataInThePictureIsToldAsCutShort) {
+  std::string text(100000, ' ');  // text that deflate cannot shrink much: many image data chunks
+  std::uint32_t state = 1;
+  for (char& c : text) c = static_cast<char>('!' + (state = state * 1103515245u + 12345u) % 90);
+  codec_fixtures::Bytes png = codec_fixtures::ReadBytes(MakePng("pngs/damaged", text));
+  png[png.size() / 2] ^= 0x55;  // inside the image data: its chunk's CRC no longer matches
+  codec_fixtures::WriteBytes(Path("pngs/damaged.png"), png);
+  platform.requesterAnswers = {Path("pngs/damaged.png")};
+  RunShowing();
+  EXPECT_LT(session.decodedText.size(), text.size());
+  EXPECT_EQ(outcome.kind, ui::JobOutcome::Kind::Failed);
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].title, session.catalogue.MsgError);
+}
+
+TEST_F(ImageToTextTest, ForeignPictureIsReadByThePixelRulesAndSaidToHoldNoLetterloomText) {
+  // Two opaque pixels of "AB\0" and "\0\0C" in R, G, B: no header, no marker.
+  const std::string path = Path("pngs/photo.png");
+  codec_fixtures::WriteBytes(path, codec_fixtures::MakePng({.width = 3, .height = 2, .colourType = PNG_COLOR_TYPE_RGB,
+                                         .rows = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 'A', 'B', 0, 0, 0, 'C'}}}));
+  platform.requesterAnswers = {path};
+  EXPECT_EQ(RunShowing(), "ABC");
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].title, "Info");
+  EXPECT_EQ(platform.messageBoxes[0].text, session.catalogue.MsgNoLetterloomText);
+  EXPECT_EQ(outcome, ui::JobOutcome::Completed());
+  EXPECT_EQ(FinalStatus(), session.catalogue.MsgCompleted);
+}
+
+TEST_F(ImageToTextTest, ZeroBytesComeBackAndAreCounted) {
+  // A UTF-16 text as Notepad's "Unicode" saves it: a zero byte after every ASCII one.
+  const std::string text("\xFF\xFEh\0i\0\r\0\n\0\0\0", 12);
+  const std::string png = MakePng("pngs/utf16", text);
+  platform.requesterAnswers = {png};
+  RunShowing();
+  EXPECT_EQ(session.decodedText, text);
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, app::FillIn(session.catalogue.MsgZeroBytes, {"6"}));
+  EXPECT_EQ(outcome, ui::JobOutcome::Completed());
 }
 
 TEST_F(ImageToTextTest, TwoDecodesInARunGiveTheSameText) {

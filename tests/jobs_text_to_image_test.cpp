@@ -97,13 +97,18 @@ TEST_F(TextToImageTest, CancelAtEitherRequesterBlinksCanceledAndWritesNothing) {
   EXPECT_EQ(fs::directory_iterator(dir / "pngs")->path().filename(), "in.txt");
 }
 
-TEST_F(TextToImageTest, TypedNameOfAMissingFileEncodesTheEmptyText) {
+TEST_F(TextToImageTest, TypedNameOfAMissingFileIsRefusedAndNothingIsCreated) {
+  StoreFolder(Folder("pngs"), app::kTextFolder);
   platform.requesterAnswers = {Path("texts/new.txt"), Path("pngs/empty.png")};
-  jobs::TextFileToImage(session);
-  EXPECT_TRUE(fs::is_regular_file(Path("texts/new.txt")));
-  EXPECT_EQ(Decode(Path("pngs/empty.png")), "");
-  EXPECT_EQ(session.images.ImageWidth(codec::WorkImage), 160);
-  EXPECT_EQ(session.images.ImageHeight(codec::WorkImage), 50);
+  const ui::JobOutcome outcome = jobs::TextFileToImage(session);
+  const std::string line = Path("texts/new.txt") + ": " + std::strerror(ENOENT);
+  EXPECT_EQ(outcome, ui::JobOutcome::Failure(line));
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, texts.MsgError + "\n" + line);
+  EXPECT_FALSE(fs::exists(Path("texts/new.txt")));
+  EXPECT_EQ(platform.requesters.size(), 1u) << "no save requester after a refused source";
+  EXPECT_EQ(FinalStatus(), texts.MsgError);
+  EXPECT_EQ(LastFolder(app::kTextFolder), Folder("pngs"));
 }
 
 TEST_F(TextToImageTest, WriteProtectedTextFileIsConverted) {
@@ -114,6 +119,22 @@ TEST_F(TextToImageTest, WriteProtectedTextFileIsConverted) {
   jobs::TextFileToImage(session);
   EXPECT_EQ(Decode(Path("pngs/out.png")), "read only");
   EXPECT_EQ(ReadWholeFile(source), "read only");
+}
+
+// The PNG save follows the rule of the text save and of letterloom-cli: a
+// write-protected file is refused with the cause and left as it was.
+TEST_F(TextToImageTest, WriteProtectedPngIsRefusedAndLeftAsItWas) {
+  WriteWholeFile(Path("texts/in.txt"), "abc");
+  const std::string png = Path("pngs/protected.png");
+  WriteWholeFile(png, "an older picture");
+  fake::MakeReadOnly(png);
+  platform.requesterAnswers = {Path("texts/in.txt"), png};
+  const ui::JobOutcome outcome = jobs::TextFileToImage(session);
+  EXPECT_EQ(outcome.kind, ui::JobOutcome::Kind::Failed);
+  EXPECT_EQ(ReadWholeFile(png), "an older picture");
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, texts.MsgError + "\n" + png + ": " + std::strerror(EACCES));
+  EXPECT_EQ(FinalStatus(), texts.MsgError);
 }
 
 TEST_F(TextToImageTest, SaveNamesFollowTheExtensionRule) {
@@ -162,8 +183,9 @@ TEST_F(TextToImageTest, TooLargeTextFileShowsAlertAndEndsTheProgram) {
   WriteWholeFile(source, "");
   fs::resize_file(source, kRefusedSize);
   platform.requesterAnswers = {source, Path("pngs/out.png")};
-  const auto ended = fake::RunUntilEnd([&] { jobs::TextFileToImage(session); });
-  EXPECT_EQ(ended, 0);
+  // The job asks the loop to end the program; it never ends the process itself.
+  EXPECT_EQ(jobs::TextFileToImage(session), ui::JobOutcome::End());
+  EXPECT_FALSE(Called("EndProcess 0"));
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0].title, "Alert");
   EXPECT_EQ(platform.messageBoxes[0].text, texts.MsgTooManyChars);
@@ -226,8 +248,7 @@ TEST_F(TextToImageTest, TooLargeClipboardTextEndsTheProgramWithoutLeavingTheScra
   platform.clipboard = std::string(kRefusedSize, 'x');
   bool scratchAtAlert = true;
   platform.onMessageBox = [&](const fake::MessageBoxCall&) { scratchAtAlert = fs::exists(session.state.ScratchPath); };
-  const auto ended = fake::RunUntilEnd([&] { jobs::ClipboardToImage(session); });
-  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(jobs::ClipboardToImage(session), ui::JobOutcome::End());
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0].title, "Alert");
   EXPECT_FALSE(scratchAtAlert);
@@ -271,7 +292,8 @@ TEST_F(TextToImageTest, ClipboardJobThatCannotMakeItsScratchFileSaysWhy) {
   jobs::ClipboardToImage(session);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0].title, texts.MsgError);
-  EXPECT_EQ(platform.messageBoxes[0].text, texts.MsgError + ": No such file or directory");
+  EXPECT_EQ(platform.messageBoxes[0].text,
+            texts.MsgError + "\n" + session.state.ScratchPath + ": " + std::strerror(ENOENT));
   EXPECT_TRUE(platform.requesters.empty());
 }
 

@@ -2,17 +2,34 @@
 #include "program/startup.h"
 
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "ui/language_window.h"
+#include "app/settings_file.h"
+#include "sysio/io_status.h"
+#include "sysio/path_names.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_settings_dir.h"
+#include "ui/language_window.h"
 #include "ui/main_window.h"
 #include "ui/status_line.h"
 
@@ -26,6 +43,7 @@ class StartupTest : public ::testing::Test {
     platform.onIdle = [this] {
       if (!platform.IsWindowOpen(ui::kMainWindow)) return;
       mainTitle = platform.windows.at(ui::kMainWindow).spec.title;
+      if (m_session != nullptr) startDirectory = m_session->state.StartDirectory;
       statusText = platform.GetGadgetText(ui::kStatusLine);
       clipboardCaption = platform.GetGadgetText(ui::kClipboardButton);
       platform.PushClose(ui::kMainWindow);
@@ -34,18 +52,26 @@ class StartupTest : public ::testing::Test {
   ~StartupTest() override { std::filesystem::current_path(m_oldDirectory); }
 
   std::optional<int> Run() {
-    return fake::RunUntilEnd([this] { program::RunProgram(platform); });
+    return fake::RunUntilEnd([this] { program::RunProgram(platform, Hooks()); });
+  }
+  // Keeps the session, so that the main window's idle can read its state.
+  program::StartupHooks Hooks() {
+    program::StartupHooks hooks;
+    hooks.sessionReady = [this](ui::Session& session) { m_session = &session; };
+    return hooks;
   }
   int LanguageWindowOpenings() const {
     return static_cast<int>(std::count(platform.calls.begin(), platform.calls.end(), "OpenWindow 24"));
   }
 
   fake::TempSettingsDir dir;
+  fake::TempUserFolder user;  // where the per-user folder goes, when it is made
   fake::FakePlatform platform;
-  std::string mainTitle, statusText, clipboardCaption;
+  std::string mainTitle, statusText, clipboardCaption, startDirectory;
 
  private:
   std::filesystem::path m_oldDirectory;
+  ui::Session* m_session = nullptr;
 };
 
 const std::string kEnglishChosen =
@@ -102,14 +128,67 @@ TEST_F(StartupTest, ReadOnlySettingsTakeTheChoiceForThisRunInsteadOfAskingForEve
   EXPECT_EQ(dir.ReadSettings(), fake::kDefaultSettings);
 }
 
-TEST_F(StartupTest, SettingsFileThatCannotBeCreatedAlertsAndEndsWithZero) {
+// A folder named prefs.lng: a start folder that can neither give nor take
+// the file, for root and under Wine too.
+TEST_F(StartupTest, StartFolderThatCannotHoldTheSettingsUsesTheUserFolderAndSaysSo) {
   std::filesystem::create_directory(dir.SettingsPath());
+  platform.PushClick(ui::kLanguageWindow, ui::kEnglishButton);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(LanguageWindowOpenings(), 1);
+  EXPECT_EQ(statusText, "Convert !");
+  EXPECT_EQ(startDirectory, user.Folder() + sysio::kPathSeparator) << "the update is downloaded there";
+  EXPECT_EQ(user.ReadSettings(), kEnglishChosen);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.SettingsPath()));
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text,
+            "This folder cannot be written: the settings and updates are kept in " + startDirectory);
+  EXPECT_EQ(platform.messageBoxes[0].type, platform::kMbOk | platform::kMbIconInformation);
+  EXPECT_FALSE(mainTitle.empty()) << "the program goes on to its main window";
+  std::filesystem::remove(dir.SettingsPath());
+}
+
+TEST_F(StartupTest, NoPlaceForTheSettingsAlertsWithTheCausesAndEndsWithZero) {
+  std::filesystem::create_directory(dir.SettingsPath());
+  std::filesystem::create_directories(user.SettingsPath());
   EXPECT_EQ(Run(), 0);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
   EXPECT_EQ(platform.messageBoxes[0].title, "Alert");
-  EXPECT_EQ(platform.messageBoxes[0].text, "Pref error, try To download the software again.");
+  const std::string isAFolder = sysio::IoStatus::Failure(EISDIR).Text();
+  EXPECT_EQ(platform.messageBoxes[0].text, "The settings file prefs.lng can be neither read nor created:\n" +
+                                               dir.SettingsPath() + ": " + isAFolder + "\n" +
+                                               user.SettingsPath() + ": " + isAFolder);
   EXPECT_EQ(platform.messageBoxes[0].type, 0x70u);
   EXPECT_EQ(LanguageWindowOpenings(), 0);
+  EXPECT_EQ(platform.windows.count(ui::kMainWindow), 0u);
+  std::filesystem::remove(dir.SettingsPath());
+}
+
+TEST_F(StartupTest, SettingsFileTooLargeIsKeptByteForByteAndNamedOnce) {
+  const std::string large = kEnglishChosen + ";" + std::string(app::kMaxSettingsBytes, '-') + "\r\n";
+  dir.WriteSettings(large);
+  platform.PushClick(ui::kLanguageWindow, ui::kGermanButton);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(LanguageWindowOpenings(), 1) << "read as the defaults: no language chosen";
+  EXPECT_EQ(statusText, "Konvertieren !");
+  EXPECT_EQ(dir.ReadSettings(), large);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"prefs.lng"}));
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].title, "Fehler");
+  EXPECT_EQ(platform.messageBoxes[0].text, "Die Datei " + dir.SettingsPath() +
+                                               " ist zu groß zum Lesen: sie bleibt unverändert, "
+                                               "die Standardeinstellungen gelten");
+}
+
+TEST_F(StartupTest, UserFolderOptionKeepsTheSettingsThereWithoutANotice) {
+  EXPECT_FALSE(program::ParseProgramOptions({"-platform", "offscreen", "notes.txt"}).userFolder);
+  const program::ProgramOptions options = program::ParseProgramOptions({"notes.txt", "--user-folder"});
+  ASSERT_TRUE(options.userFolder);
+  platform.PushClick(ui::kLanguageWindow, ui::kEnglishButton);
+  EXPECT_EQ(fake::RunUntilEnd([&] { program::RunProgram(platform, Hooks(), options); }), 0);
+  EXPECT_EQ(user.ReadSettings(), kEnglishChosen);
+  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_EQ(startDirectory, user.Folder() + sysio::kPathSeparator);
+  EXPECT_TRUE(platform.messageBoxes.empty());
 }
 
 TEST_F(StartupTest, MainWindowThatCannotOpenEndsWithZero) {
@@ -117,5 +196,131 @@ TEST_F(StartupTest, MainWindowThatCannotOpenEndsWithZero) {
   platform.failWindows = {ui::kMainWindow};
   EXPECT_EQ(Run(), 0);
 }
+
+#ifdef LETTERLOOM_PROGRAM_PATH
+
+namespace fs = std::filesystem;
+
+// Polls until `done` holds, for up to two minutes (a sanitized build on a busy machine).
+bool WaitFor(const std::function<bool()>& done) {
+  constexpr int kPolls = 1200;
+  for (int poll = 0; poll < kPolls; ++poll) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// The desktop program itself in its own process, started where it cannot
+// keep prefs.lng: it opens (its language window waits) with the settings
+// file in the per-user folder, and leaves nothing in the start folder.
+#ifdef _WIN32
+
+// Root ignores file modes under Wine: a folder named prefs.lng makes the
+// start folder unusable instead.
+TEST(RealProgram, StartFolderThatCannotHoldTheSettingsKeepsThemInAppData) {
+  fake::TempDir root;
+  fake::TempUserFolder user;  // APPDATA for the program, inherited
+  const fs::path start = root.Root() / "start";
+  fs::create_directories(start / "prefs.lng");
+  fake::RunningProgram running(LETTERLOOM_PROGRAM_PATH, {},
+                               {"", (root.Root() / "out.txt").string(), (root.Root() / "errors.txt").string(),
+                                start.string()});
+  ASSERT_TRUE(running.Started());
+  const bool opened = WaitFor([&] { return user.ReadSettings() == fake::kDefaultSettings; });
+  running.Terminate();
+  const fake::ProgramResult result = running.Finish();
+  EXPECT_TRUE(opened) << fake::ReadWholeFile(root.Root() / "errors.txt");
+  EXPECT_TRUE(result.terminated) << "still running, at its language window; exit code " << result.exitCode;
+  EXPECT_TRUE(fs::is_directory(start / "prefs.lng"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(start), fs::directory_iterator()), 1);
+}
+
+#else
+
+// The words of the desktop entry's Exec= line: the program, then its arguments.
+std::vector<std::string> DesktopEntryCommand() {
+  std::ifstream entry(std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../resources/letterloom.desktop");
+  std::string line;
+  while (std::getline(entry, line)) {
+    if (line.rfind("Exec=", 0) != 0) continue;
+    std::istringstream words(line.substr(5));
+    std::vector<std::string> command;
+    for (std::string word; words >> word;) command.push_back(word);
+    return command;
+  }
+  return {};
+}
+
+// Run as a user who may not write the start folder: as root (CI), the
+// program runs as nobody through setpriv; as anyone else, the start folder
+// has no write bit. The desktop entry's command, started in the home
+// folder, must keep the settings in the per-user folder as well.
+TEST(RealProgram, UnwritableStartFolderOrDesktopEntryKeepTheSettingsInTheUserFolder) {
+  const bool root = ::geteuid() == 0;
+  const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (root && (nobody == nullptr || !fs::exists(setpriv))) GTEST_SKIP() << "as root, with no nobody or setpriv";
+  const unsigned uid = root ? nobody->pw_uid : ::geteuid();
+  const unsigned gid = root ? nobody->pw_gid : ::getegid();
+
+  const std::vector<std::string> entry = DesktopEntryCommand();
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(entry[0], "letterloom") << "the installed program itself, no shell around it";
+
+  struct Case {
+    const char* name;
+    bool desktopEntry;
+  };
+  for (const Case c : {Case{"started in a folder it cannot write", false},
+                       Case{"started by the desktop entry in the home folder", true}}) {
+    SCOPED_TRACE(c.name);
+    fake::TempDir temp;
+    const fs::path start = temp.Root() / "start", home = temp.Root() / "home", runtime = temp.Root() / "runtime";
+    const fs::path config = home / "config", userFolder = config / "letterloom";
+    for (const fs::path& folder : {start, home, runtime}) fs::create_directory(folder);
+    fs::permissions(temp.Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    // The start folder stays root's, or loses its write bits; home and runtime are the user's.
+    if (root) {
+      ASSERT_EQ(::chown(home.c_str(), uid, gid), 0);
+      ASSERT_EQ(::chown(runtime.c_str(), uid, gid), 0);
+    } else {
+      fs::permissions(start, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    }
+    fs::permissions(runtime, fs::perms::owner_all);
+
+    std::vector<std::string> command;
+    if (root) {
+      command = {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups", "--"};
+    }
+    command.insert(command.end(), {"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                   "XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen",
+                                   LETTERLOOM_PROGRAM_PATH});
+    if (c.desktopEntry) command.insert(command.end(), entry.begin() + 1, entry.end());
+    const fs::path folder = c.desktopEntry ? home : start;
+    fake::RunningProgram running(command[0], {command.begin() + 1, command.end()},
+                                 {"", (temp.Root() / "out.txt").string(), (temp.Root() / "errors.txt").string(),
+                                  folder.string()});
+    ASSERT_TRUE(running.Started());
+    const bool opened =
+        WaitFor([&] { return fake::ReadWholeFile(userFolder / "prefs.lng") == fake::kDefaultSettings; });
+    running.Terminate();
+    const fake::ProgramResult result = running.Finish();
+    EXPECT_TRUE(opened) << fake::ReadWholeFile(temp.Root() / "errors.txt");
+    EXPECT_TRUE(result.terminated) << "still running, at its language window; exit code " << result.exitCode;
+    EXPECT_TRUE(fs::is_empty(start));
+    EXPECT_FALSE(fs::exists(home / "prefs.lng")) << "no loose files in the home folder";
+    EXPECT_EQ(fake::ModeOf(userFolder) & 0077, 0u);
+    EXPECT_EQ(fake::ModeOf(config) & 0077, 0u);
+    struct stat made {};
+    ASSERT_EQ(::stat((userFolder / "prefs.lng").c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, uid);
+  }
+}
+
+#endif
+#endif  // LETTERLOOM_PROGRAM_PATH
 
 }  // namespace

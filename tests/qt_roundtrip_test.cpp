@@ -105,6 +105,7 @@ QAbstractButton* ButtonIn(QWidget* window, const std::string& caption) {
 struct RoadCase {
   const char* name;
   std::string bytes;
+  bool zeroBytes = false;  // the result window first tells how many it holds
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -124,16 +125,20 @@ TEST_P(QtRoundTrip, TextComesBackByteForByteThroughTheRealDialogues) {
   const std::string source = folder + "source.txt";
   fake::WriteWholeFile(source, GetParam().bytes);
 
-  UserScript script({
+  std::deque<Step> steps = {
       Choose(texts.MsgLoadText, source),
       Choose(texts.MsgSavePng, folder + "picture"),
       Choose(texts.MsgLoadPng, folder + "picture.png"),
+  };
+  if (GetParam().zeroBytes) steps.push_back(AcceptBox("Info"));
+  steps.insert(steps.end(), {
       {"result window", [&] { return ResultWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
        [&] { ButtonIn(ResultWindow(), texts.MsgSaveText)->click(); }},
       Choose(texts.MsgChooseName, folder + "saved"),
       AcceptBox("Info"),
       {"close", [] { return QApplication::activeModalWidget() == nullptr; }, [] { ResultWindow()->close(); }},
   });
+  UserScript script(std::move(steps));
   jobs::TextFileToImage(session);
   jobs::ImageToText(session);
 
@@ -146,7 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, QtRoundTrip,
     ::testing::Values(
         RoadCase{"Utf8", "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC\xC2\xA0nbsp\nzweite Zeile\n\tend"},
-        RoadCase{"Windows1252CrLf", "na\xEFve caf\xE9 \x80 \x81\x8D\r\nsecond line \xA0\r\n\r\nlast\r\n"}),
+        RoadCase{"Windows1252CrLf", "na\xEFve caf\xE9 \x80 \x81\x8D\r\nsecond line \xA0\r\n\r\nlast\r\n"},
+        RoadCase{"Utf16WithZeroBytes", std::string("\xFF\xFEh\0\xE9\0\r\0\n\0!\0", 12), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that is no picture: the real error box, and no result window ever.
+TEST(QtImageToText, FileThatIsNoPictureGivesAnErrorBoxAndNoResultWindow) {
+  platform::Platform& backend = qttest::Backend();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString() + "/";
+  ui::Session session(backend);
+  session.state = app::MakeAppState(folder, folder);
+  session.catalogue = app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
+  const std::string path = folder + "notes.png";
+  fake::WriteWholeFile(path, "a text file under a picture's name\n");
+
+  bool resultWindowSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { resultWindowSeen = resultWindowSeen || ResultWindow() != nullptr; });
+  watch.start(kPollMs / 2);
+  UserScript script({Choose(session.catalogue.MsgLoadPng, path), AcceptBox(session.catalogue.MsgError)});
+  const ui::JobOutcome outcome = jobs::ImageToText(session);
+
+  EXPECT_TRUE(script.done()) << "stuck at " << script.stuckAt();
+  EXPECT_EQ(outcome, ui::JobOutcome::Failure(path + ": " + session.catalogue.MsgNotAPicture));
+  EXPECT_FALSE(resultWindowSeen);
+}
 
 }  // namespace

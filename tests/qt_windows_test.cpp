@@ -146,7 +146,10 @@ TEST(QtWindowsChild, DISABLED_FirstStartMainWindowAndCloseDuringBlink) {
   };
   hooks.makeJobs = [](ui::Session& session) {
     ui::MainJobs jobs;
-    jobs.textFileToImage = [&session] { ui::BlinkStatus(session, session.catalogue.MsgCompleted); };
+    jobs.textFileToImage = [&session] {
+      ui::BlinkStatus(session, session.catalogue.MsgCompleted);
+      return ui::JobOutcome::Completed();
+    };
     return jobs;
   };
   program::RunProgram(*platform, hooks);

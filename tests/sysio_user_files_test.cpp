@@ -131,16 +131,15 @@ TEST_F(UserFilesTest, ScratchDeleteLeavesAFileThatReplacedTheName) {
   EXPECT_EQ(ReadWholeFile(path), "someone else's");
 }
 
-TEST_F(UserFilesTest, InputIsOpenedForReadingAndCreatedWhenMissing) {
+TEST_F(UserFilesTest, InputIsOpenedForReadingAndNeverCreated) {
   const fs::path missing = dir / "typed.txt";
-  EXPECT_TRUE(sysio::OpenOrCreateForReading(missing.string()));
-  EXPECT_TRUE(fs::is_regular_file(missing));
-  EXPECT_EQ(fs::file_size(missing), 0u);
+  EXPECT_EQ(sysio::TryOpenForReading(missing.string()), sysio::IoStatus::Failure(ENOENT));
+  EXPECT_FALSE(fs::exists(missing));
 
   const fs::path readOnly = dir / "protected.txt";
   WriteWholeFile(readOnly, "text");
   fake::MakeReadOnly(readOnly);
-  EXPECT_TRUE(sysio::OpenOrCreateForReading(readOnly.string()));
+  EXPECT_TRUE(sysio::TryOpenForReading(readOnly.string()));
   EXPECT_EQ(ReadWholeFile(readOnly), "text");
 
   std::vector<fs::path> refused = {fs::path(), dir, dir / "no-folder" / "a.txt"};
@@ -152,7 +151,7 @@ TEST_F(UserFilesTest, InputIsOpenedForReadingAndCreatedWhenMissing) {
   refused.push_back(pipe);
 #endif
   for (const fs::path& path : refused) {
-    EXPECT_FALSE(sysio::OpenOrCreateForReading(path.string())) << path;
+    EXPECT_FALSE(sysio::TryOpenForReading(path.string())) << path;
   }
 }
 

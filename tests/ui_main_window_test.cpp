@@ -109,11 +109,15 @@ class MainLoopRulesTest : public fake::SessionFixture {
  protected:
   ui::MainJobs RecordingJobs() {
     ui::MainJobs jobs;
-    jobs.textFileToImage = [this] { ran.push_back("text"); };
-    jobs.clipboardToImage = [this] { ran.push_back("clipboard"); };
-    jobs.imageToText = [this] { ran.push_back("image"); };
-    jobs.checkForUpdate = [this] { ran.push_back("update"); };
+    jobs.textFileToImage = [this] { return Ran("text"); };
+    jobs.clipboardToImage = [this] { return Ran("clipboard"); };
+    jobs.imageToText = [this] { return Ran("image"); };
+    jobs.checkForUpdate = [this] { return Ran("update"); };
     return jobs;
+  }
+  ui::JobOutcome Ran(const std::string& job) {
+    ran.push_back(job);
+    return ui::JobOutcome::Completed();
   }
   std::optional<int> Run(const ui::MainJobs& jobs) {
     return fake::RunUntilEnd([&] { ui::MainLoop(session, jobs); });
@@ -159,7 +163,7 @@ TEST_F(MainLoopRulesTest, ClicksAndCloseDuringAJobAreTakenAfterItEnds) {
       platform.PushClick(ui::kMainWindow, ui::kTextFileButton);
       platform.PushClose(ui::kMainWindow);
     }
-    ran.push_back("end");
+    return Ran("end");
   };
   platform.PushClick(ui::kMainWindow, ui::kTextFileButton);
   EXPECT_EQ(Run(jobs), 0);
@@ -169,8 +173,8 @@ TEST_F(MainLoopRulesTest, ClicksAndCloseDuringAJobAreTakenAfterItEnds) {
 TEST_F(MainLoopRulesTest, DroppedFileStartsThePictureJobForAPngAndTheTextJobOtherwise) {
   ASSERT_TRUE(ui::OpenMainWindow(session));
   ui::MainJobs jobs = RecordingJobs();
-  jobs.textFileDropped = [this](const std::string& path) { ran.push_back("text " + path); };
-  jobs.imageFileDropped = [this](const std::string& path) { ran.push_back("image " + path); };
+  jobs.textFileDropped = [this](const std::string& path) { return Ran("text " + path); };
+  jobs.imageFileDropped = [this](const std::string& path) { return Ran("image " + path); };
   platform.PushDrop(ui::kMainWindow, "/t/notes.txt");
   platform.PushDrop(ui::kMainWindow, "/t/picture.PNG");
   platform.PushDrop(ui::kMainWindow, "/t/old.png/readme");
@@ -180,6 +184,20 @@ TEST_F(MainLoopRulesTest, DroppedFileStartsThePictureJobForAPngAndTheTextJobOthe
   EXPECT_EQ(Run(jobs), 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"text /t/notes.txt", "image /t/picture.PNG", "text /t/old.png/readme",
                                            "text /t/no extension"}));
+}
+
+TEST_F(MainLoopRulesTest, AJobThatEndsTheProgramEndsItThroughTheLoop) {
+  ASSERT_TRUE(ui::OpenMainWindow(session));
+  ui::MainJobs jobs = RecordingJobs();
+  jobs.textFileToImage = [this] {
+    Ran("text");
+    return ui::JobOutcome::End();
+  };
+  platform.PushClick(ui::kMainWindow, ui::kTextFileButton);
+  platform.PushClick(ui::kMainWindow, ui::kImageFileButton);
+  EXPECT_EQ(Run(jobs), 0);
+  EXPECT_EQ(ran, std::vector<std::string>{"text"});
+  EXPECT_FALSE(platform.IsWindowOpen(ui::kMainWindow));
 }
 
 TEST_F(MainLoopRulesTest, MissingJobIsTakenAndDoesNothing) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/message_catalogue.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/job_fixture.h"
 #include "ui/main_window.h"
@@ -132,6 +133,28 @@ TEST_F(ResultWindowTest, CopyGivesTheTextBackExactlyOrAsEdited) {
     EXPECT_EQ(box.type, unsigned(platform::kMbOk));
   }
   EXPECT_EQ(session.decodedText, "caf\xE9 \x80\r\nend");
+}
+
+// A text with zero bytes: each is shown as a sign, the user is told how many
+// there are, Save of the unedited text writes every one of them, and Copy,
+// which cannot carry them, says they were left out.
+TEST_F(ResultWindowTest, ZeroBytesAreShownCountedSavedAndTheirLossOnTheClipboardIsTold) {
+  const std::string binary("a\0b\0\0c\r\n", 8);
+  session.decodedText = binary;
+  platform.requesterAnswers = {Path("texts/binary.txt")};
+  std::string shown;
+  RunSteps({[&] {
+              shown = platform.GetGadgetText(ui::kResultEditor);
+              platform.PushClick(ui::kResultWindow, ui::kSaveTextButton);
+            },
+            Click(ui::kCopyTextButton)});
+  EXPECT_EQ(shown, "a\u2400b\u2400\u2400c\n");
+  EXPECT_EQ(ReadWholeFile(Path("texts/binary.txt")), binary);
+  EXPECT_EQ(platform.clipboard, "abc\r\n");
+  ASSERT_EQ(platform.messageBoxes.size(), 3u);
+  EXPECT_EQ(platform.messageBoxes[0].title, "Info");  // once the window is open
+  EXPECT_EQ(platform.messageBoxes[0].text, app::FillIn(texts.MsgZeroBytes, {"3"}));
+  EXPECT_EQ(platform.messageBoxes[2].text, texts.MsgTextCopied + app::FillIn(texts.MsgZeroBytesNotCopied, {"3"}));
 }
 
 TEST_F(ResultWindowTest, FailedCopyIsReportedAsAnError) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -110,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"C1WithoutMeaningMakesItUtf8", "\xE9", "\xC2\x80", "\xC2\x80", TextEncoding::Utf8},
         EditCase{"EmptiedText", "abc\r\n", "", "", TextEncoding::Utf8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A zero byte is shown as U+2400 and, in an edited text, written back as
+// a zero byte, in either encoding.
+TEST(TextBytes, ZeroBytesAreShownAsASignAndComeBackFromAnEdit) {
+  for (const std::string& bytes : {std::string("x\0y\r\n\0", 6), std::string("\xE9\0\xFF\0", 4)}) {
+    const ui::ShownText shown = ui::ShowBytes(bytes);
+    EXPECT_EQ(shown.zeroBytes, 2u);
+    EXPECT_EQ(std::count(shown.shown.begin(), shown.shown.end(), '\0'), 0);
+    EXPECT_EQ(ui::BytesFromEditor(shown, shown.shown).bytes, bytes);
+    const ui::EditorBytes edited = ui::BytesFromEditor(shown, shown.shown + "!");
+    EXPECT_EQ(edited.bytes, bytes + "!");
+    EXPECT_EQ(edited.encoding, shown.encoding);
+  }
+  // Without zero bytes in the original, the sign is a character like any other.
+  EXPECT_EQ(ui::BytesFromEditor(ui::ShowBytes("a"), "a\u2400").bytes, "a\u2400");
+}
 
 TEST(TextBytes, ClipboardTextIsUtf8WhateverTheEncoding) {
   EXPECT_EQ(ui::ClipboardTextFor(TextEncoding::Windows1252, "caf\xE9\x80\r\n"), "caf\xC3\xA9\xE2\x82\xAC\r\n");

@@ -24,6 +24,7 @@ using platform::WindowSpec;
 using platform::win32::Narrow;
 using win32test::AnswerDialog;
 using win32test::ClassOf;
+using win32test::FileNameBox;
 using win32test::kDialogWait;
 using win32test::PlaceInParent;
 using win32test::Pump;
@@ -34,8 +35,6 @@ using win32test::TopWindowTitled;
 constexpr unsigned kMainStyle = platform::kTitleBar | platform::kSystemMenu | platform::kMinimizeBox;
 constexpr int kWindow = 0;
 constexpr int kOtherWindow = 11;
-constexpr int kFileNameBox = 0x47C;    // cmb13: the file name of an Explorer-style requester
-constexpr int kOldFileNameBox = 0x480; // edt1, where the requester has an edit instead
 constexpr int kFileTypeBox = 0x470;    // cmb1: the list of patterns
 constexpr int kMessageBoxText = 0xFFFF;
 
@@ -556,14 +555,6 @@ std::filesystem::path MakeTempFolder() {
   return folder;
 }
 
-HWND FileNameBox(HWND dialog) {
-  HWND box = GetDlgItem(dialog, kFileNameBox);
-  if (box != nullptr && ClassOf(box) == L"ComboBox") {
-    if (HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr)) return edit;
-  }
-  return box != nullptr ? box : GetDlgItem(dialog, kOldFileNameBox);
-}
-
 TEST_F(Win32PlatformTest, FileRequesterGivesTheFullPathTypedOrNothingWhenCancelled) {
   const std::filesystem::path folder = MakeTempFolder();
   const std::string start = Narrow(folder.wstring()) + "\\";
@@ -638,6 +629,62 @@ TEST_F(Win32PlatformTest, FileRequesterRefusesAFileInAMissingFolder) {
   EXPECT_TRUE(warned);
   EXPECT_TRUE(stayedOpen);
   std::filesystem::remove_all(folder);
+}
+
+// True when `lower` comes after `upper` in the system's front-to-back order of top-level windows.
+bool IsAbove(HWND upper, HWND lower) {
+  for (HWND window = GetWindow(upper, GW_HWNDNEXT); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+    if (window == lower) return true;
+  }
+  return false;
+}
+
+// The progress popup stays above its owner but lies below a message box the program opens
+// while it is shown (the update check's question): in the system's z-order, and on the
+// screen, where the popup's colour must not show through the middle of the box.
+TEST_F(Win32PlatformTest, ProgressPopupLiesBelowAMessageBox) {
+  constexpr COLORREF kAmber = RGB(232, 182, 89);
+  HWND main = OpenMain();
+  ASSERT_TRUE(ui.OpenWindow({15, "", 292, 30, platform::kPopup, true, 0, 0, kWindow}));
+  ui.SetWindowColour(15, Colour::FromRgb(232, 182, 89));
+  HWND popup = FindWindowW(platform::win32::kTopWindowClass, L"");
+  ASSERT_NE(popup, nullptr);
+  PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(GetWindowLongPtrW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "a topmost popup covers every box";
+  EXPECT_EQ(GetWindow(popup, GW_OWNER), main);
+  EXPECT_TRUE(IsAbove(popup, main));
+
+  bool boxAbove = false;
+  bool overlap = false;
+  COLORREF seen = kAmber;
+  std::thread answer = AnswerDialog("@", [&](HWND box) {
+    boxAbove = IsAbove(box, popup);
+    RECT boxRect;
+    RECT popupRect;
+    RECT both;
+    GetWindowRect(box, &boxRect);
+    GetWindowRect(popup, &popupRect);
+    overlap = IntersectRect(&both, &boxRect, &popupRect) != 0;
+    // What the screen shows where both lie, once the box has painted itself.
+    const POINT middle{(both.left + both.right) / 2, (both.top + both.bottom) / 2};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (overlap && std::chrono::steady_clock::now() < end) {
+      HDC screen = GetDC(nullptr);
+      seen = GetPixel(screen, middle.x, middle.y);
+      ReleaseDC(nullptr, screen);
+      if (seen != kAmber) break;
+      Sleep(50);
+    }
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+  });
+  EXPECT_EQ(ui.ShowMessageBox("@", "Version 2.1 is online, do you want to download it ?", platform::kMbYesNo),
+            platform::kAnswerNo);
+  answer.join();
+  EXPECT_TRUE(boxAbove) << "the box is not above the popup in the z-order";
+  ASSERT_TRUE(overlap) << "the box and the popup should share the middle of the screen";
+  EXPECT_NE(seen, kAmber) << "the popup shows through the box";
+  EXPECT_TRUE(IsWindowVisible(popup)) << "the popup stays open behind the box";
+  ui.CloseWindow(15);
 }
 
 TEST_F(Win32PlatformTest, MessageBoxShowsPlainTextTheButtonsOfItsTypeAndAnswers) {

@@ -78,28 +78,29 @@ void SetMainColours(platform::Platform& platform) {
   platform.SetWindowColour(kMainWindow, kPanelGrey);
 }
 
-void RunJob(const std::function<void()>& job) {
-  if (job) job();
-}
+// Runs a job; a missing one does nothing and is done.
+JobOutcome RunJob(const std::function<JobOutcome()>& job) { return job ? job() : JobOutcome::Completed(); }
 
 bool IsPngName(const std::string& path) { return AddMissingExtension(path, kPngExtension) == path; }
 
 // Runs the job that takes a dropped file of that kind.
-void DispatchDrop(const MainJobs& jobs, const std::string& path) {
+JobOutcome DispatchDrop(const MainJobs& jobs, const std::string& path) {
   const auto& job = IsPngName(path) ? jobs.imageFileDropped : jobs.textFileDropped;
-  if (job && !path.empty()) job(path);
+  if (!job || path.empty()) return JobOutcome::Completed();
+  return job(path);
 }
 
 // Runs the job of the gadget that sent the event; other gadgets start nothing.
-void DispatchGadget(Session& session, const MainJobs& jobs, int gadget) {
+JobOutcome DispatchGadget(Session& session, const MainJobs& jobs, int gadget) {
   switch (gadget) {
-    case kTextFileButton: RunJob(jobs.textFileToImage); break;
-    case kClipboardButton: RunJob(jobs.clipboardToImage); break;
-    case kImageFileButton: RunJob(jobs.imageToText); break;
-    case kUpdateButton: RunJob(jobs.checkForUpdate); break;
+    case kTextFileButton: return RunJob(jobs.textFileToImage);
+    case kClipboardButton: return RunJob(jobs.clipboardToImage);
+    case kImageFileButton: return RunJob(jobs.imageToText);
+    case kUpdateButton: return RunJob(jobs.checkForUpdate);
     case kInfoButton: ToggleInfoPanel(session); break;
     default: break;
   }
+  return JobOutcome::Completed();
 }
 
 }  // namespace
@@ -129,11 +130,15 @@ void MainLoop(Session& session, const MainJobs& jobs) {
   platform::Platform& platform = session.platform;
   for (;;) {
     const platform::Event event = platform.WaitEvent();
+    JobOutcome outcome;
     if (event.kind == platform::EventKind::Gadget) {
-      DispatchGadget(session, jobs, event.gadget);
+      outcome = DispatchGadget(session, jobs, event.gadget);
     } else if (event.kind == platform::EventKind::FileDrop && event.window == kMainWindow) {
-      DispatchDrop(jobs, event.path);
+      outcome = DispatchDrop(jobs, event.path);
     } else if (event.kind == platform::EventKind::CloseRequest && event.window == kMainWindow) {
+      outcome = JobOutcome::End();
+    }
+    if (outcome.kind == JobOutcome::Kind::EndProgram) {
       platform.CloseWindow(kMainWindow);
       app::EndProgram(platform);
     }

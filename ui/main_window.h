@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/job_outcome.h"
 #include "ui/numbers.h"
 #include "ui/session.h"
 
@@ -11,14 +12,15 @@ namespace ui {
 
 // The jobs the five buttons start; the info button's job is ToggleInfoPanel.
 // A file dropped on the main window starts the picture job with it when its
-// name ends in ".png" (any case), else the text-file job with it.
+// name ends in ".png" (any case), else the text-file job with it. Each job
+// tells the user how it went itself and returns how it ended.
 struct MainJobs {
-  std::function<void()> textFileToImage;
-  std::function<void()> clipboardToImage;
-  std::function<void()> imageToText;
-  std::function<void()> checkForUpdate;
-  std::function<void(const std::string& path)> textFileDropped;
-  std::function<void(const std::string& path)> imageFileDropped;
+  std::function<JobOutcome()> textFileToImage;
+  std::function<JobOutcome()> clipboardToImage;
+  std::function<JobOutcome()> imageToText;
+  std::function<JobOutcome()> checkForUpdate;
+  std::function<JobOutcome(const std::string& path)> textFileDropped;
+  std::function<JobOutcome(const std::string& path)> imageFileDropped;
 };
 
 // Builds window 0 with every gadget, font, tooltip and colour, and lets it
@@ -26,7 +28,8 @@ struct MainJobs {
 // is built then).
 bool OpenMainWindow(Session& session);
 
-// Runs until window 0 is closed, then ends the program through EndProgram.
+// Runs until window 0 is closed or a job ends with EndProgram, then ends
+// the program through EndProgram.
 [[noreturn]] void MainLoop(Session& session, const MainJobs& jobs);
 
 // The info button's job: switches between the buttons and the credits panel.

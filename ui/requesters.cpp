@@ -1,9 +1,6 @@
 // The file requesters and the error boxes that the conversion jobs and the result window share.
 #include "ui/requesters.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "app/settings_file.h"
 
 namespace ui {
@@ -26,12 +23,27 @@ void ShowErrorBox(Session& session) {
 std::optional<FileFailure> RunFileStep(const std::string& path, const std::function<sysio::IoStatus()>& step) {
   const sysio::IoStatus status = step();
   if (status.ok()) return std::nullopt;
-  return FileFailure{path, status.code()};
+  return FileFailure{path, status.Text()};
+}
+
+FileFailure PictureFailure(const Session& session, const std::string& path, codec::Error error,
+                           const sysio::IoStatus& cause) {
+  const app::MessageCatalogue& texts = session.catalogue;
+  switch (error) {
+    case codec::Error::NotAPicture: return {path, texts.MsgNotAPicture};
+    case codec::Error::TooLarge: return {path, texts.MsgPictureTooLarge};
+    case codec::Error::Damaged: return {path, texts.MsgPictureDamaged};
+    case codec::Error::OutOfMemory: return {path, texts.MsgOutOfMemory};
+    case codec::Error::CannotOpen:
+    case codec::Error::CannotRead:
+    case codec::Error::None: break;
+  }
+  return {path, cause.Text()};
 }
 
 std::string DescribeFailure(const FileFailure& failure) {
-  if (failure.errorNumber == 0) return failure.path;
-  return failure.path + ": " + std::strerror(failure.errorNumber);
+  if (failure.cause.empty()) return failure.path;
+  return failure.path + ": " + failure.cause;
 }
 
 void ShowErrorBox(Session& session, const FileFailure& failure) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/settings_file.h"
+#include "codec/codec_error.h"
 #include "platform/platform.h"
 #include "sysio/io_status.h"
 #include "ui/session.h"
@@ -22,22 +23,27 @@ std::string AskForFile(Session& session, platform::RequesterKind kind, app::Fold
 // title and text.
 void ShowErrorBox(Session& session);
 
-// What a failed file step leaves to report: the file, and the system's error
-// number (0 when the step set none).
+// What a failed file step leaves to report: the file, and its cause as the
+// user reads it (the system's wording of an IoStatus, or a catalogue text).
 struct FileFailure {
   std::string path;
-  int errorNumber = 0;
+  std::string cause;
 };
 
 // Runs a file step: nothing when it succeeded, otherwise the failure with
 // the cause the step reported.
 std::optional<FileFailure> RunFileStep(const std::string& path, const std::function<sysio::IoStatus()>& step);
 
+// The failure of a picture that cannot be loaded, in the catalogue's words
+// (the system's for a file that cannot be opened or read).
+FileFailure PictureFailure(const Session& session, const std::string& path, codec::Error error,
+                           const sysio::IoStatus& cause);
+
 // The error box of a failed file step: MsgError as its title; as its text
-// MsgError, then a line with the path and the system's reason.
+// MsgError, then a line with the path and the cause.
 void ShowErrorBox(Session& session, const FileFailure& failure);
 
-// That second line: "path: reason", or the path alone without an error number.
+// That second line: "path: cause", or the path alone without a cause.
 std::string DescribeFailure(const FileFailure& failure);
 
 }  // namespace ui

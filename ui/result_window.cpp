@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
+#include "app/message_catalogue.h"
 #include "app/settings_file.h"
 #include "sysio/user_file.h"
 #include "ui/file_name.h"
@@ -27,6 +29,7 @@ constexpr int kMinEditorHeight = 100;
 constexpr int kMinClientWidth = 320;
 constexpr unsigned kResultStyle = platform::kTitleBar | platform::kSystemMenu;
 constexpr unsigned kSavedBoxType = 0x50;
+constexpr unsigned kInfoBoxType = platform::kMbOk | platform::kMbIconInformation;
 constexpr const char* kResultTitle = "Result";
 constexpr const char* kCopiedTitle = "OK";
 constexpr const char* kSavedTitle = "Info";
@@ -101,12 +104,16 @@ TextEncoding ReadEditorBack(Session& session, const ShownText& shown) {
 }
 
 void CopyDecodedText(Session& session, const ShownText& shown) {
+  const app::MessageCatalogue& texts = session.catalogue;
   const TextEncoding encoding = ReadEditorBack(session, shown);
   if (!session.platform.SetClipboardText(ClipboardTextFor(encoding, session.decodedText))) {
     ShowErrorBox(session);
     return;
   }
-  session.platform.ShowMessageBox(kCopiedTitle, session.catalogue.MsgTextCopied, platform::kMbOk);
+  std::string copied = texts.MsgTextCopied;
+  const auto zeroBytes = std::count(session.decodedText.begin(), session.decodedText.end(), '\0');
+  if (zeroBytes > 0) copied += app::FillIn(texts.MsgZeroBytesNotCopied, {std::to_string(zeroBytes)});
+  session.platform.ShowMessageBox(kCopiedTitle, copied, platform::kMbOk);
 }
 
 void SaveDecodedText(Session& session, const ShownText& shown) {
@@ -143,29 +150,51 @@ void RunLoop(Session& session, const ShownText& shown) {
   }
 }
 
+// The one box that tells the notice and the zero bytes, over the open window.
+void TellNotice(Session& session, const ResultNotice& notice, std::size_t zeroBytes) {
+  std::string text = notice.warning.empty() ? notice.info : notice.warning;
+  if (zeroBytes > 0) {
+    if (!text.empty()) text += "\n";
+    text += app::FillIn(session.catalogue.MsgZeroBytes, {std::to_string(zeroBytes)});
+  }
+  if (text.empty()) return;
+  if (notice.warning.empty()) {
+    session.platform.ShowMessageBox(kSavedTitle, text, kInfoBoxType);
+  } else {
+    session.platform.ShowMessageBox(session.catalogue.MsgError, text, platform::kMbOk | platform::kMbIconError);
+  }
+}
+
 }  // namespace
 
-void RunResultWindow(Session& session) {
+JobOutcome RunResultWindow(Session& session, const ResultNotice& notice) {
   const ResultLayout layout = FitResultLayout(session.platform);
   // A window that cannot be built is reported and ends the job, rather than
   // leaving a loop that shows nothing and that only a close request ends.
   if (!OpenResultWindow(session, layout)) {
     CloseProgressWindow(session);
     ShowErrorBox(session);
-    return;
+    return JobOutcome::Failure(session.catalogue.MsgError);
   }
   CloseProgressWindow(session);
   if (!CreateResultGadgets(session, layout)) {
     session.platform.CloseWindow(kResultWindow);
     ShowErrorBox(session);
-    return;
+    return JobOutcome::Failure(session.catalogue.MsgError);
   }
   const ShownText shown = ShowBytes(session.decodedText);
   session.platform.SetGadgetText(kResultEditor, shown.shown);
+  TellNotice(session, notice, shown.zeroBytes);
   RunLoop(session, shown);
   session.platform.CloseWindow(kResultWindow);
   session.platform.ShowWindowAgain(kMainWindow);
+  // A text that is not whole was no completed operation, even once saved.
+  if (!notice.warning.empty()) {
+    BlinkStatus(session, session.catalogue.MsgError);
+    return JobOutcome::Failure(notice.warning);
+  }
   BlinkStatus(session, session.catalogue.MsgCompleted);
+  return JobOutcome::Completed();
 }
 
 }  // namespace ui

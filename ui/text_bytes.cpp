@@ -1,6 +1,7 @@
 // Converts between raw text bytes and the editor's UTF-8 text, keeping encoding and line ends.
 #include "ui/text_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -102,14 +103,14 @@ std::optional<char> ToWindows1252(char32_t c) {
 }
 
 // True when every character of a UTF-8 editor text but its line ends has a
-// Windows-1252 byte.
-bool Windows1252CanHold(std::string_view editorText) {
+// Windows-1252 byte (kZeroByteSign the zero byte when `zeroSign`).
+bool Windows1252CanHold(std::string_view editorText, bool zeroSign) {
   for (std::size_t i = 0; i < editorText.size();) {
     char32_t c = 0;
     const std::size_t n = DecodeUtf8(editorText, i, c);
     if (n == 0) return false;
     i += n;
-    if (c == kLineSeparator || c == kParagraphSeparator) continue;
+    if (c == kLineSeparator || c == kParagraphSeparator || (zeroSign && c == kZeroByteSign)) continue;
     if (!ToWindows1252(c)) return false;
   }
   return true;
@@ -147,6 +148,10 @@ ShownText ShowBytes(std::string bytes) {
     if (const std::size_t end = LineEndLength(bytes, i)) {
       shown += '\n';
       i += end;
+    } else if (bytes[i] == '\0') {
+      AppendUtf8(shown, kZeroByteSign);
+      ++text.zeroBytes;
+      ++i;
     } else if (text.encoding == TextEncoding::Utf8) {
       shown += bytes[i++];
     } else {
@@ -159,9 +164,11 @@ ShownText ShowBytes(std::string bytes) {
 
 EditorBytes BytesFromEditor(const ShownText& text, std::string_view editorText) {
   if (editorText == text.shown) return {text.original, text.encoding};
-  const TextEncoding encoding =
-      text.encoding == TextEncoding::Windows1252 && Windows1252CanHold(editorText) ? TextEncoding::Windows1252
-                                                                                   : TextEncoding::Utf8;
+  const bool zeroSign = text.zeroBytes > 0;
+  const TextEncoding encoding = text.encoding == TextEncoding::Windows1252 &&
+                                        Windows1252CanHold(editorText, zeroSign)
+                                    ? TextEncoding::Windows1252
+                                    : TextEncoding::Utf8;
   const std::string_view lineEnd = LineEndBytes(text.lineEnd);
   std::string out;
   out.reserve(editorText.size());
@@ -177,6 +184,8 @@ EditorBytes BytesFromEditor(const ShownText& text, std::string_view editorText) 
     if (n == 0) c = kReplacement;
     if (c == kLineSeparator || c == kParagraphSeparator) {
       out += lineEnd;
+    } else if (zeroSign && c == kZeroByteSign) {
+      out += '\0';
     } else {
       AppendEncoded(out, c, encoding);
     }
@@ -185,10 +194,20 @@ EditorBytes BytesFromEditor(const ShownText& text, std::string_view editorText) 
 }
 
 std::string ClipboardTextFor(TextEncoding encoding, std::string_view bytes) {
-  if (encoding == TextEncoding::Utf8) return std::string(bytes);
   std::string out;
+  if (encoding == TextEncoding::Utf8) {
+    out.reserve(bytes.size());
+    for (std::size_t from = 0; from < bytes.size();) {  // whole runs between zero bytes
+      const std::size_t zero = std::min(bytes.find('\0', from), bytes.size());
+      out.append(bytes.substr(from, zero - from));
+      from = zero + 1;
+    }
+    return out;
+  }
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char b : bytes) AppendUtf8(out, FromWindows1252(static_cast<std::uint8_t>(b)));
+  for (const char b : bytes) {
+    if (b != '\0') AppendUtf8(out, FromWindows1252(static_cast<std::uint8_t>(b)));
+  }
   return out;
 }
 

@@ -7,8 +7,11 @@
 #include <csetjmp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "codec/encode_stream.h"
+#include "codec/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace codec_fixtures {
@@ -95,6 +98,35 @@ inline std::vector<Chunk> Chunks(const Bytes& png) {
   }
   return chunks;
 }
+
+// The PNG the encoder makes of `text` (EncodeStream, then EncodePng); empty
+// when the text is too large.
+inline Bytes StreamPng(std::string_view text) {
+  codec::PixelList pixels;
+  const codec::TextRead read = codec::ReadStreamBytes(text, pixels);
+  if (read.error != codec::Error::None) return {};
+  const codec::Result<codec::Image> drawn = codec::DrawStreamImage(pixels, read.textBytes);
+  if (!drawn.ok()) return {};
+  const codec::Result<std::string> png = codec::EncodePng(drawn.value);
+  return png.ok() ? Bytes(png.value.begin(), png.value.end()) : Bytes{};
+}
+
+// Where the chunks of type `type` start in a PNG (at their length field).
+inline std::vector<std::size_t> ChunkOffsets(const Bytes& png, const std::string& type) {
+  std::vector<std::size_t> offsets;
+  std::size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                               std::size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::string(png.begin() + at + 4, png.begin() + at + 8) == type) offsets.push_back(at);
+    at += 12 + length;
+  }
+  return offsets;
+}
+
+// Flips one byte in the data of the chunk at `offset` (from ChunkOffsets),
+// so that its CRC no longer matches.
+inline void DamageChunk(Bytes& png, std::size_t offset) { png[offset + 8] ^= 0x5A; }
 
 // The inflated IDAT stream: each scanline's filter byte, then its samples.
 inline Bytes InflateIdat(const Bytes& png, std::size_t expected) {

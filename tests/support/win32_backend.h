@@ -46,6 +46,18 @@ inline HWND TopWindowTitled(const std::string& title) {
   return FindWindowW(platform::win32::kTopWindowClass, platform::win32::Widen(title).c_str());
 }
 
+// The box a file requester takes the typed name in: cmb13's edit in an
+// Explorer-style requester, edt1 where it has an edit instead.
+inline HWND FileNameBox(HWND dialog) {
+  constexpr int kFileNameBox = 0x47C;
+  constexpr int kOldFileNameBox = 0x480;
+  HWND box = GetDlgItem(dialog, kFileNameBox);
+  if (box != nullptr && ClassOf(box) == L"ComboBox") {
+    if (HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr)) return edit;
+  }
+  return box != nullptr ? box : GetDlgItem(dialog, kOldFileNameBox);
+}
+
 // The control's place in its parent's client area.
 inline RECT PlaceInParent(HWND control) {
   RECT place;
