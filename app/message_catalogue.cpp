@@ -147,6 +147,10 @@ const std::array kWordings = {
             "Le fichier %1 est trop grand pour être lu : il reste tel quel et les réglages par défaut sont utilisés",
             "The file %1 is too large to be read: it is left as it is and the default settings are used",
             "Die Datei %1 ist zu groß zum Lesen: sie bleibt unverändert, die Standardeinstellungen gelten"},
+    Wording{&MessageCatalogue::MsgFolderNotStored,
+            "Ce dossier n'est pas gardé pour la prochaine fois : le fichier %1 dépasserait 64 Ko",
+            "This folder is not kept for next time: the file %1 would grow over 64 KiB",
+            "Dieser Ordner wird nicht für das nächste Mal gespeichert: die Datei %1 würde größer als 64 KiB"},
     // The cause line below MsgUpdateMissing.
     Wording{&MessageCatalogue::MsgNoServer, "Le serveur ne répond pas", "The server does not answer",
             "Der Server antwortet nicht"},

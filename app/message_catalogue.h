@@ -60,11 +60,12 @@ inline constexpr const char* kDeutsch = "Deutsch";
   X(MsgZeroBytesNotCopied) \
   X(MsgSettingsElsewhere)  /* %1: the per-user folder that holds the settings */ \
   X(MsgSettingsTooLarge)   /* %1: the settings file that is too large to read */ \
+  X(MsgFolderNotStored)    /* %1: the settings file a last folder would take over its bound */ \
   X(MsgNoServer)       /* the causes added to MsgUpdateMissing */ \
   X(MsgServerRefused) \
   X(MsgNotWholeArchive)
 
-// All 48 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
+// All 49 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
 // FillIn puts in its place.
 struct MessageCatalogue {
 #define LETTERLOOM_CATALOGUE_MEMBER(key) std::string key;

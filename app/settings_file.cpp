@@ -20,7 +20,8 @@ std::string FolderPart(const std::string& path) {
 sysio::IoStatus WhyNotRewritable(const sysio::FileFacts& facts) {
   if (!facts.status) return facts.status;
   switch (facts.kind) {
-    case sysio::FileKind::Missing: return {};
+    // A link that leads nowhere stays a link: it is never replaced by a file.
+    case sysio::FileKind::Missing: return facts.isLink ? sysio::IoStatus::Failure(ENOENT) : sysio::IoStatus();
     case sysio::FileKind::Folder: return sysio::IoStatus::Failure(EISDIR);
     case sysio::FileKind::Other: return sysio::IoStatus::Failure(EEXIST);
     case sysio::FileKind::Regular: break;
@@ -93,6 +94,7 @@ CloseResult SettingsFile::Close() {
   // change it.
   if (held == Held::ReadOnly || !MayRewrite(sysio::InspectFile(path))) return CloseResult::Lost;
   const std::string bytes = RenderSettings(document.content());
+  if (bytes.size() > kMaxSettingsBytes) return CloseResult::TooLarge;  // the next start could not read it
   return sysio::ReplaceFileAtomically(path, bytes, m_writer) ? CloseResult::Written : CloseResult::Failed;
 }
 
@@ -117,15 +119,13 @@ std::string ReadLastFolder(AppState& state, FolderKind kind) {
   return state.CurrentFolder;
 }
 
-std::string StoreLastFolder(AppState& state, const std::string& path, FolderKind kind) {
-  const std::string folder = FolderPart(path);
-  state.CurrentFolder = folder;
+CloseResult StoreLastFolder(AppState& state, const std::string& path, FolderKind kind) {
+  state.CurrentFolder = FolderPart(path);
   SettingsFile settings;
   settings.Open(state.SettingsPath);
   settings.SelectGroup(kLastDirGroup);
-  settings.WriteSetting(LastFolderKey(kind), folder);
-  settings.Close();
-  return folder;
+  settings.WriteSetting(LastFolderKey(kind), state.CurrentFolder);
+  return settings.Close();
 }
 
 bool StoreLanguageChoice(const AppState& state, const std::string& language) {

@@ -21,6 +21,7 @@ inline constexpr std::string_view kDefaultSettings =
 // The largest settings file that is read: three language groups and two
 // folder paths take a few hundred bytes. A larger file is not read, and is
 // kept as it is: it may be the user's own, edited or commented at length.
+// No rewrite of the program makes the file larger (CloseResult::TooLarge).
 inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
 // Groups and keys the program uses (8-bit; the language groups are the
@@ -36,6 +37,7 @@ enum class CloseResult {
   Written,    // the file was rewritten (or created)
   Lost,       // the file is write-protected: the changes were dropped
   Failed,     // the rewrite failed; the old file is as it was
+  TooLarge,   // the rewrite would be over kMaxSettingsBytes: refused, the file kept
 };
 
 // One opening of the settings file: the five operations of its readers and
@@ -68,10 +70,13 @@ class SettingsFile {
     return m_document.ReadSetting(key, fallback);
   }
   void WriteSetting(std::string_view key, std::string_view value);
-  // CloseSettings: rewrites the file atomically when something was written
-  // and releases everything. Never changed (Lost): a write-protected file,
-  // one that is no regular file, and one reached through a symbolic link
-  // that belongs to another user.
+  // CloseSettings: rewrites the file when something was written and
+  // releases everything. The rewrite is a sysio::ReplacementFile: atomic, or
+  // in place for a file with several names (hard links) or an owner a new
+  // file of ours could not be given. Never changed (Lost): a write-protected
+  // file, one that is no regular file, a link that leads nowhere (kept a
+  // link), and one reached through a symbolic link that belongs to another
+  // user. Never made larger than kMaxSettingsBytes (TooLarge).
   CloseResult Close();
 
  private:
@@ -91,7 +96,8 @@ class SettingsFile {
 // kMaxSettingsBytes. The cause when nothing was written: the writer's, or
 // EISDIR for a folder in the way, EACCES for a write-protected file, EEXIST
 // for a file that is not ours to replace (a pipe, a device, a link to
-// another user's file), EFBIG for a file too large to read.
+// another user's file), ENOENT for a link that leads nowhere, EFBIG for a
+// file too large to read.
 sysio::IoStatus CreateDefaultSettings(const std::string& path);
 
 // The settings file's group name for a language name (UTF-8 to 8-bit).
@@ -105,8 +111,10 @@ enum FolderKind : int { kTextFolder = 1, kPngFolder = 2 };
 std::string ReadLastFolder(AppState& state, FolderKind kind);
 
 // Sets state.CurrentFolder to the folder part of path (up to its last '/'
-// or '\'), stores it in the settings file and returns it.
-std::string StoreLastFolder(AppState& state, const std::string& path, FolderKind kind);
+// or '\') and stores it in the settings file: what Close did. TooLarge when
+// the folder would take the file over kMaxSettingsBytes: the file is kept
+// as it was and the folder is remembered for this run only.
+CloseResult StoreLastFolder(AppState& state, const std::string& path, FolderKind kind);
 
 // Writes "1" under "LNG" in the group of `language` (UTF-8 name); true when
 // the file was written, false when the change was lost (read-only file).

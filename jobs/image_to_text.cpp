@@ -60,10 +60,12 @@ ui::JobOutcome ImageToText(ui::Session& session, const std::string& path) {
   ui::OpenProgressWindow(session);
   codec::DecodedStream decoded;
   session.platform.RunKeepingPainted([&] {
-    decoded = codec::DecodeStream(loaded->value);
-    loaded.reset();  // the picture's memory goes before the window takes the text's
+    // The picture's memory goes as the text takes its own, and is all gone
+    // before the window takes the text's.
+    decoded = codec::DecodeStream(std::move(loaded->value));
+    loaded.reset();
   });
-  app::StoreLastFolder(session.state, path, app::kPngFolder);
+  ui::RememberFolder(session, path, app::kPngFolder);
   const ui::ResultNotice notice = NoticeFor(session, decoded);
   session.decodedText = std::move(decoded.bytes);
   return ui::RunResultWindow(session, notice);

@@ -90,7 +90,7 @@ ui::JobOutcome SavePng(ui::Session& session, app::FolderKind kind) {
   // A PNG that was not written is not reported as done, and its folder is not remembered.
   if (failure) return Refuse(session, *failure);
   ui::BlinkStatus(session, texts.MsgCompleted);
-  app::StoreLastFolder(session.state, path, kind);
+  ui::RememberFolder(session, path, kind);
   return ui::JobOutcome::Completed();
 }
 
@@ -119,7 +119,7 @@ ui::JobOutcome TextFileToImage(ui::Session& session, const std::string& path) {
   if (read.error == codec::Error::CannotOpen || read.error == codec::Error::CannotRead) {
     return Refuse(session, {path, CauseOf(session, read.error, read.cause)});
   }
-  app::StoreLastFolder(session.state, path, app::kTextFolder);
+  ui::RememberFolder(session, path, app::kTextFolder);
   if (read.error == codec::Error::TooLarge) return RefuseTooLarge(session);
   if (std::optional<ui::JobOutcome> ended = Draw(session, path, read)) return *ended;
   Settle(session);

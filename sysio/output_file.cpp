@@ -45,15 +45,11 @@ OutputFile::OutputFile(const std::string& path) {
     return;
   }
   if (facts.kind == FileKind::Other) {
-    OpenDirect(path, false);
+    OpenDirect(path);
     return;
   }
   if (facts.writeProtected) {
     m_status = IoStatus::Failure(EACCES);
-    return;
-  }
-  if (facts.linkCount > 1) {
-    OpenDirect(path, true);
     return;
   }
   m_replacement = std::make_unique<ReplacementFile>(path);
@@ -76,9 +72,9 @@ OutputFile::~OutputFile() {
   if (m_ownsFd && m_fd >= 0) os::Close(m_fd);
 }
 
-// Opens an existing file to write into it. A FIFO's open waits for a
-// reader, as tee's does. In place, the file is emptied first.
-void OutputFile::OpenDirect(const std::string& path, bool inPlace) {
+// Opens an existing device, pipe or socket to write into it. A FIFO's open
+// waits for a reader, as tee's does.
+void OutputFile::OpenDirect(const std::string& path) {
   m_fd = os::Open(path, os::kWrite);
   if (m_fd < 0) {
     m_status = IoStatus::LastError();
@@ -88,10 +84,8 @@ void OutputFile::OpenDirect(const std::string& path, bool inPlace) {
   const std::optional<os::FileInfo> info = os::InfoOf(m_fd);
   if (!info) {
     m_status = IoStatus::LastError();
-  } else if ((info->kind == os::Kind::Regular) != inPlace) {
+  } else if (info->kind == os::Kind::Regular) {
     m_status = IoStatus::Failure(EAGAIN);  // it changed kind since it was examined
-  } else if (inPlace && !os::Truncate(m_fd, 0)) {
-    m_status = IoStatus::LastError();
   }
 }
 

@@ -12,11 +12,12 @@ namespace sysio {
 
 // Where the bytes go, by what stands at the path (a symbolic link is
 // followed; a dangling one is refused, ENOENT):
-//   nothing, or a regular file        replaced atomically (ReplacementFile):
-//                                     the old mode and owner kept, a new
-//                                     file 0666 less the umask
-//   a regular file with more names    written in place, so that every name
-//   (hard links)                      sees the new bytes
+//   nothing, or a regular file        a ReplacementFile: a new file 0666 less
+//                                     the umask; an existing one replaced
+//                                     atomically with its mode and owner kept,
+//                                     or written in place when it has several
+//                                     names (hard links) or an owner a new file
+//                                     of ours could not be given
 //   the file standard output has open written into standard output
 //   a device, pipe or socket          written into directly, never replaced
 //   a write-protected regular file    refused (EACCES), left as it was
@@ -43,7 +44,7 @@ class OutputFile {
 
  private:
   OutputFile() = default;
-  void OpenDirect(const std::string& path, bool inPlace);
+  void OpenDirect(const std::string& path);
 
   std::unique_ptr<ReplacementFile> m_replacement;
   int m_fd = -1;

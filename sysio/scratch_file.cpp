@@ -2,6 +2,9 @@
 #include "sysio/scratch_file.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "sysio/os_calls.h"
@@ -14,11 +17,41 @@ namespace {
 // by its folder, the user's own temporary folder, whose access list
 // admits only that user (and the system).
 constexpr unsigned kOwnerOnly = 0600;
-constexpr const char* kPrivateFolderPrefix = "letterloom-";
+constexpr std::string_view kPrivateFolderPrefix = "letterloom-scratch-";
+constexpr std::size_t kPrivateFolderNameSize = kPrivateFolderPrefix.size() + 6;  // mkdtemp's XXXXXX
+// A private folder found empty is removed only once no job can be about to
+// make its file in it.
+constexpr std::int64_t kEmptyFolderAgeSeconds = 60;
 
 // Only a new file: never an existing one, nor through a link.
 int CreateNew(const std::string& path) {
   return os::Open(path, os::kReadWrite | os::kExclusive | os::kNoLink, kOwnerOnly);
+}
+
+// Removes `path` when it is a scratch file a job of ours left: a regular
+// file of ours with one name (never a link, nor a name of another file).
+bool RemoveLeftFile(const std::string& path) {
+  const std::optional<os::FileInfo> info = os::InfoOfName(path);
+  if (!info || info->kind != os::Kind::Regular || !info->ownedByUs || info->links != 1) return false;
+  return os::RemoveFile(path);
+}
+
+// Removes what a crashed job left: its scratch file at `path`, and its
+// private folders beside it with the scratch file in them.
+void RemoveLeftScratchFiles(const std::string& path) {
+  RemoveLeftFile(path);
+  const std::string folder = DirectoryOf(path);
+  const std::string name = BaseNameOf(path);
+  for (const std::string& entry : os::FolderEntries(folder)) {
+    if (entry.size() != kPrivateFolderNameSize || !entry.starts_with(kPrivateFolderPrefix)) continue;
+    const std::string privateFolder = JoinPath(folder, entry);
+    const std::optional<os::FileInfo> info = os::InfoOfName(privateFolder);
+    if (!info || info->kind != os::Kind::Folder || !info->ownedByUs) continue;
+    const bool removed = RemoveLeftFile(JoinPath(privateFolder, name));
+    if (removed || std::time(nullptr) - info->modified >= kEmptyFolderAgeSeconds) {
+      os::RemoveFolder(privateFolder);  // only when nothing else is in it
+    }
+  }
 }
 
 }  // namespace
@@ -29,13 +62,14 @@ ScratchTextFile ScratchTextFile::Create(const std::string& path) {
     scratch.m_status = IoStatus::Failure(ENOENT);
     return scratch;
   }
+  RemoveLeftScratchFiles(path);
   scratch.m_fd = CreateNew(path);
   if (scratch.m_fd >= 0) {
     scratch.m_path = path;
     return scratch;
   }
   // A folder with a name nobody else has, open to its user only.
-  const std::string folder = os::MakeUniqueFolder(DirectoryOf(path), kPrivateFolderPrefix);
+  const std::string folder = os::MakeUniqueFolder(DirectoryOf(path), std::string(kPrivateFolderPrefix));
   if (folder.empty()) {
     scratch.m_status = IoStatus::LastError();
     return scratch;

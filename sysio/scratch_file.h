@@ -13,9 +13,17 @@ namespace sysio {
 class ScratchTextFile {
  public:
   // Creates the file at `path`. When that name is taken (by anything: a
-  // file of ours or not, a link, a folder) or cannot be made there, a new
-  // private folder (mode 0700) in the same folder holds a file of the same
-  // name instead. Not open when neither can be made; status() says why.
+  // link, a folder, another user's file) or cannot be made there, a new
+  // private folder (mode 0700, "letterloom-scratch-XXXXXX") in the same
+  // folder holds a file of the same name instead. Not open when neither can
+  // be made; status() says why.
+  //
+  // A scratch file that a crashed job left is removed first: at `path`, or
+  // at that name in a private folder beside it, a regular file of the
+  // process's user with a single name (the folder goes with it). Removing
+  // the file of a job still running does it no harm: that job reads its
+  // text back through its open file, and its Delete leaves a name that no
+  // longer leads to its file.
   static ScratchTextFile Create(const std::string& path);
 
   ScratchTextFile(ScratchTextFile&& other) noexcept;

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/message_catalogue.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_settings_dir.h"
 
 namespace app {
@@ -78,7 +80,7 @@ TEST_F(SettingsFileTest, LastFoldersInsertedThenReplacedInPlace) {
       {"no-separator.txt", kTextFolder, "", head + "LASTDIRTXT = \r\nLASTDIRPNG = /home/ann/pictures/\r\n"},
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(StoreLastFolder(state, step.path, step.kind), step.folder);
+    EXPECT_EQ(StoreLastFolder(state, step.path, step.kind), CloseResult::Written);
     EXPECT_EQ(state.CurrentFolder, step.folder);
     EXPECT_EQ(dir.ReadSettings(), step.file) << step.path;
   }
@@ -104,7 +106,8 @@ TEST_F(SettingsFileTest, Utf8FileKeepsItsMarkAndRoundTripsPaths) {
 TEST_F(SettingsFileTest, ReadOnlyFileIsNeverChanged) {
   dir.WriteSettings(fake::kDefaultSettings);
   dir.MakeSettingsReadOnly();  // no write bit: holds for root too
-  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), "/data/");
+  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), CloseResult::Lost);
+  EXPECT_EQ(state.CurrentFolder, "/data/");
   EXPECT_FALSE(StoreLanguageChoice(state, kDeutsch));
   EXPECT_EQ(dir.ReadSettings(), fake::kDefaultSettings);
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), "");
@@ -184,12 +187,67 @@ TEST_F(SettingsFileTest, FileOverTheSizeBoundIsKeptAndNotRead) {
   EXPECT_EQ(settings.Close(), CloseResult::Lost);
 
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), "");
-  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), "/data/");
+  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), CloseResult::Lost);
   EXPECT_EQ(ReadLastFolder(state, kPngFolder), "");
   EXPECT_FALSE(StoreLanguageChoice(state, kEnglish));
   EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), EFBIG);
   EXPECT_EQ(dir.ReadSettings(), overBound);
   EXPECT_TRUE(StrayFiles().empty());
+}
+
+// A file near the bound is rewritten only while the result stays readable:
+// a folder that would take it over is refused (the file kept byte for byte,
+// the folder held for this run), a change that fits is made.
+TEST_F(SettingsFileTest, RewriteNeverTakesTheFileOverTheBound) {
+  const auto fileOf = [](std::size_t size) {
+    const std::string head = kEnglishChosen + "; ";
+    return head + std::string(size - head.size() - 2, 'c') + "\r\n";
+  };
+  struct Case {
+    std::size_t size;
+    std::string folder;
+    CloseResult result;
+  };
+  const Case cases[] = {
+      {65'530, "/a/", CloseResult::TooLarge},
+      {65'500, "/a/", CloseResult::Written},
+      {65'500, "/" + std::string(40, 'f') + "/", CloseResult::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, " + c.folder);
+    dir.WriteSettings(fileOf(c.size));
+    EXPECT_EQ(StoreLastFolder(state, c.folder + "x.txt", kTextFolder), c.result);
+    EXPECT_EQ(state.CurrentFolder, c.folder);
+    if (c.result == CloseResult::TooLarge) {
+      EXPECT_EQ(dir.ReadSettings(), fileOf(c.size));
+    } else {
+      EXPECT_EQ(ReadLastFolder(state, kTextFolder), c.folder);
+    }
+    EXPECT_LE(dir.ReadSettings().size(), kMaxSettingsBytes);
+    EXPECT_TRUE(StrayFiles().empty());
+  }
+  dir.WriteSettings(fileOf(65'530));
+  EXPECT_TRUE(StoreLanguageChoice(state, kDeutsch));  // "LNG = 0" to "LNG = 1": the same size
+  EXPECT_EQ(dir.ReadSettings().size(), 65'530u);
+}
+
+// A hard-linked settings file is written in place, so that every name sees
+// the change; a link that leads nowhere is never replaced by a file.
+TEST_F(SettingsFileTest, LinksAreKeptAsTheOutputRulesSay) {
+  dir.WriteSettings(kEnglishChosen);
+  std::filesystem::create_hard_link(dir.SettingsPath(), dir.File("second-name"));
+  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), CloseResult::Written);
+  EXPECT_EQ(fake::ReadWholeFile(dir.File("second-name")), kEnglishChosen + "LASTDIRTXT = /data/\r\n");
+  std::filesystem::remove(dir.SettingsPath());
+  std::filesystem::remove(dir.File("second-name"));
+
+  if (!fake::MakeSymlink(dir.File("nowhere"), dir.SettingsPath())) GTEST_SKIP() << fake::kNoSymlinks;
+  EXPECT_EQ(StoreLastFolder(state, "/data/a.txt", kTextFolder), CloseResult::Lost);
+  EXPECT_FALSE(StoreLanguageChoice(state, kEnglish));
+  EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), ENOENT);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.SettingsPath()));
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
 }
 
 TEST_F(SettingsFileTest, ZeroByteEndsAValue) {
@@ -268,6 +326,30 @@ TEST_F(SettingsFileTest, PipeOverTheSizeBoundIsKept) {
   EXPECT_EQ(CreateDefaultSettings(dir.SettingsPath()).code(), EEXIST);
   ::close(m_pipe);
   m_pipe = -1;
+}
+
+// A user who may write a shared settings file of another user (root's, mode
+// 0666) changes its content, never its owner: it is written in place.
+TEST_F(SettingsFileTest, SharedFileOfAnotherUserKeepsItsOwner) {
+  const std::optional<fake::OtherUser> nobody = fake::Nobody();
+  if (!nobody) GTEST_SKIP() << fake::kNoOtherUser;
+  dir.WriteSettings(kEnglishChosen);
+  std::filesystem::permissions(dir.SettingsPath(), std::filesystem::perms(0666));
+  std::filesystem::permissions(dir.Root(), std::filesystem::perms::all);
+  struct stat before {};
+  ASSERT_EQ(::stat(dir.SettingsPath().c_str(), &before), 0);
+  const int result = fake::RunAs(*nobody, [&] {
+    return static_cast<int>(StoreLastFolder(state, "/theirs/a.txt", kTextFolder));
+  });
+  EXPECT_EQ(result, static_cast<int>(CloseResult::Written));
+  struct stat after {};
+  ASSERT_EQ(::stat(dir.SettingsPath().c_str(), &after), 0);
+  EXPECT_EQ(dir.ReadSettings(), kEnglishChosen + "LASTDIRTXT = /theirs/\r\n");
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_TRUE(StrayFiles().empty());
 }
 
 #endif

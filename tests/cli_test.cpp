@@ -183,6 +183,30 @@ TEST_F(CliTest, EncodeReplacesAnExistingPicture) {
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"t.txt", "EXISTING.png"}));
 }
 
+// An OUTPUT name as long as the file system allows (255 bytes; on Windows,
+// whose calls here take paths of at most 259 characters, the longest that
+// fits in the test's folder) is written new and then replaced: the
+// temporary beside it has a short name of its own.
+TEST_F(CliTest, LongestOutputNameIsWrittenAndReplaced) {
+#ifdef _WIN32
+  const std::size_t longest = std::min<std::size_t>(255, 259 - dir.Path().size());
+#else
+  const std::size_t longest = 255;
+#endif
+  const std::string picture = std::string(longest - 4, 'p') + ".png";
+  const std::string text = std::string(longest - 4, 't') + ".txt";
+  for (const std::string content : {"first", "second, over the first"}) {
+    SCOPED_TRACE(content);
+    WriteWholeFile(dir.File("in.txt"), content);
+    const CliResult encoded = Cli({"encode", "in.txt", picture});
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err;
+    const CliResult decoded = Cli({"decode", picture, text});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_EQ(Text(text), content);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"in.txt", picture, text}));
+  }
+}
+
 // Names beyond any 8-bit code page: on Windows they reach the program
 // through its UTF-16 command line and the system through wide calls.
 TEST_F(CliTest, UnicodeFileNames) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "app/message_catalogue.h"
 #include "codec/pixel_stream.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/job_fixture.h"
@@ -137,6 +138,25 @@ TEST_F(TextToImageTest, WriteProtectedPngIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(FinalStatus(), texts.MsgError);
 }
 
+// prefs.lng never grows over what it can read back: a folder that would take
+// it over is not kept, the conversion still completes, and the user is told once.
+TEST_F(TextToImageTest, FolderThatWouldTakeTheSettingsFileOverItsBoundIsToldOnce) {
+  const std::string settings = std::string(app::kDefaultSettings) + "; " + std::string(65400, 'x') + "\r\n";
+  WriteWholeFile(session.state.SettingsPath, settings);
+  const std::string folder = Folder(std::string(200, 'f'));
+  fs::create_directories(folder);
+  WriteWholeFile(folder + "in.txt", "abc");
+  for (const char* name : {"one.png", "two.png"}) {
+    platform.requesterAnswers = {folder + "in.txt", folder + name};
+    EXPECT_EQ(jobs::TextFileToImage(session), ui::JobOutcome::Completed());
+    EXPECT_EQ(Decode(folder + name), "abc");
+  }
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].title, texts.MsgError);
+  EXPECT_EQ(platform.messageBoxes[0].text, app::FillIn(texts.MsgFolderNotStored, {session.state.SettingsPath}));
+  EXPECT_EQ(ReadWholeFile(session.state.SettingsPath), settings);
+}
+
 TEST_F(TextToImageTest, SaveNamesFollowTheExtensionRule) {
   WriteWholeFile(Path("texts/in.txt"), "x");
   const std::pair<const char*, const char*> cases[] = {
@@ -254,15 +274,16 @@ TEST_F(TextToImageTest, TooLargeClipboardTextEndsTheProgramWithoutLeavingTheScra
   EXPECT_FALSE(scratchAtAlert);
 }
 
-// Whatever holds the scratch file's name, the job neither touches it nor
-// ends silently: the text goes through a private folder, which goes too.
+// Whatever holds the scratch file's name that is no scratch file of ours,
+// the job neither touches it nor ends silently: the text goes through a
+// private folder, which goes too.
 TEST_F(TextToImageTest, ClipboardJobWorksAroundATakenScratchName) {
   const std::string victim = Path("victim");
   WriteWholeFile(victim, "keep");
   // Each makes the name taken; false when it cannot be made here (a link under Wine).
   const std::function<bool()> takers[] = {
       [&] { return fake::MakeSymlink(victim, session.state.ScratchPath); },
-      [&] { return WriteWholeFile(session.state.ScratchPath, "another user's or an older text"), true; },
+      [&] { return fs::create_hard_link(victim, session.state.ScratchPath), true; },  // another file's name
   };
   for (const auto& take : takers) {
     if (!take()) continue;
@@ -284,6 +305,17 @@ TEST_F(TextToImageTest, ClipboardJobWorksAroundATakenScratchName) {
     EXPECT_EQ(after, expected) << "the private folder is gone";
     fs::remove(session.state.ScratchPath);
   }
+}
+
+// The scratch file a crashed job left (ours, at the fixed name) holds an
+// older clipboard text: the next clipboard job removes it.
+TEST_F(TextToImageTest, ClipboardJobRemovesTheScratchFileACrashLeft) {
+  WriteWholeFile(session.state.ScratchPath, "the clipboard of a crashed job");
+  platform.clipboard = "secret";
+  platform.requesterAnswers = {Path("clip.png")};
+  jobs::ClipboardToImage(session);
+  EXPECT_EQ(Decode(Path("clip.png")), "secret");
+  EXPECT_FALSE(fs::exists(session.state.ScratchPath));
 }
 
 TEST_F(TextToImageTest, ClipboardJobThatCannotMakeItsScratchFileSaysWhy) {

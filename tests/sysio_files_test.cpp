@@ -12,18 +12,22 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "sysio/replacement_file.h"
 #include "sysio/signal_cleanup.h"
 #include "tests/support/file_modes.h"
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_settings_dir.h"
 #include "tests/support/windows_headers.h"
@@ -123,7 +127,11 @@ TEST_F(FilesTest, ReplaceKeepsModeAndFollowsLinks) {
   EXPECT_TRUE(fs::is_symlink(PathOf("link")));
   EXPECT_EQ(Read("target"), "new content");
   EXPECT_EQ(ModeOf("target"), kPrivate);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"link", "target"}));
+  // A link that leads nowhere stays a link: never replaced by a file.
+  ASSERT_TRUE(fake::MakeSymlink(PathOf("nowhere"), PathOf("dangling")));
+  EXPECT_EQ(ReplaceFileAtomically(PathOf("dangling"), "x").code(), ENOENT);
+  EXPECT_TRUE(fs::is_symlink(PathOf("dangling")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dangling", "link", "target"}));
 }
 
 #ifdef _WIN32
@@ -176,19 +184,53 @@ TEST_F(FilesTest, TemporaryIsUnseenOrPrivateUntilCommitted) {
   }
 }
 
+// Replaced or to be written in place (hard-linked), the old file is
+// untouched by a write that fails before Commit.
 TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
-  Write("f", "precious");
-  int calls = 0;
-  const FileWriter failing = [&](int fd, std::string_view content) {
-    ++calls;
-    WriteAll(fd, content.substr(0, 3));
-    errno = ENOSPC;
-    return false;
-  };
-  EXPECT_EQ(ReplaceFileAtomically(PathOf("f"), "replacement", failing).code(), ENOSPC);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(Read("f"), "precious");
-  EXPECT_EQ(Entries(), std::set<std::string>{"f"});
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "hard-linked" : "one name");
+    Write("f", "precious");
+    if (hardLinked) fs::create_hard_link(PathOf("f"), PathOf("g"));
+    int calls = 0;
+    const FileWriter failing = [&](int fd, std::string_view content) {
+      ++calls;
+      WriteAll(fd, content.substr(0, 3));
+      errno = ENOSPC;
+      return false;
+    };
+    EXPECT_EQ(ReplaceFileAtomically(PathOf("f"), "replacement", failing).code(), ENOSPC);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Read("f"), "precious");
+    EXPECT_EQ(Entries(), hardLinked ? (std::set<std::string>{"f", "g"}) : std::set<std::string>{"f"});
+    fs::remove(PathOf("g"));
+  }
+}
+
+// The longest name the file system allows (255 bytes on ext4, NTFS and
+// most others; on Windows, whose calls here take paths of at most 259
+// characters, the longest that fits in this folder): the temporary's name
+// is short whatever the target's, so a new file and an existing one are
+// both written, with an unnamed temporary or a named one.
+TEST_F(FilesTest, LongestNameIsWrittenNewAndReplaced) {
+#ifdef _WIN32
+  const std::size_t longest = std::min<std::size_t>(255, 259 - dir.Path().size());
+#else
+  const std::size_t longest = 255;
+#endif
+  const std::string name(longest, 'n');
+  for (TemporaryNaming naming : {TemporaryNaming::UnnamedWherePossible, TemporaryNaming::Named}) {
+    for (const std::string content : {"new file", "replacing it"}) {
+      SCOPED_TRACE(content + (naming == TemporaryNaming::Named ? ", named" : ", unnamed where possible"));
+      ReplacementFile file(PathOf(name), naming);
+      ASSERT_TRUE(file.IsOpen()) << file.status().Text();
+      EXPECT_LE(fs::path(file.TemporaryPath()).filename().string().size(), 37u);
+      ASSERT_TRUE(file.Write(content));
+      ASSERT_TRUE(file.Commit());
+      EXPECT_EQ(Read(name), content);
+      EXPECT_EQ(Entries(), std::set<std::string>{name});
+    }
+    fs::remove(PathOf(name));
+  }
 }
 
 TEST_F(FilesTest, NeverReplacesADirectoryOrAPipe) {
@@ -249,6 +291,72 @@ TEST_F(FilesTest, WriteThatFailsPartWayLeavesNoFile) {
 
 #endif
 
+#ifdef _WIN32
+
+TEST_F(FilesTest, ReplacingKeepsTheOwnerOrWritesInPlace) {
+  GTEST_SKIP() << "Windows keeps no owner apart from the access list a file has; "
+                  "the hard-linked case is in FailedWriteKeepsTheOldFileAndLeavesNothingBehind and the CLI's tests";
+}
+
+#else
+
+// Where a rename would change the owner (a user who may write a shared
+// file of another user, not root) or break a hard link, the content is
+// written in place: same file, owner, group and mode, new bytes. Root gives
+// a new file the old owner, so it still replaces.
+TEST_F(FilesTest, ReplacingKeepsTheOwnerOrWritesInPlace) {
+  const std::optional<fake::OtherUser> nobody = fake::Nobody();
+  const unsigned me = ::geteuid(), myGroup = ::getegid();
+  struct Case {
+    const char* name;
+    bool asNobody;      // the writer: nobody in a child process, or this process
+    bool fileOfNobody;  // the file's owner: nobody, or this process's user
+    unsigned mode;
+    bool secondName;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"hard link", false, false, 0644, true, true},
+      {"root's shared 0666 file written by nobody", true, false, 0666, false, true},
+      {"nobody's file written by root", false, true, 0640, false, false},
+      {"nobody's own file written by nobody", true, true, 0644, false, false},
+  };
+  fs::permissions(dir.Root(), fs::perms::all);  // nobody may make its temporary here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.asNobody || c.fileOfNobody) && !nobody) continue;
+    Write("shared", "old content", c.mode);
+    if (c.fileOfNobody) {
+      ASSERT_EQ(::chown(PathOf("shared").c_str(), nobody->uid, nobody->gid), 0);
+    }
+    if (c.secondName) fs::create_hard_link(PathOf("shared"), PathOf("second"));
+    struct stat before {};
+    ASSERT_EQ(::stat(PathOf("shared").c_str(), &before), 0);
+    const std::function<int()> write = [&] {
+      ReplacementFile file(PathOf("shared"));
+      if (!file.IsOpen() || !file.Write("new") || !file.Commit()) return 2;
+      return file.WritesInPlace() ? 1 : 0;
+    };
+    EXPECT_EQ(c.asNobody ? fake::RunAs(*nobody, write) : write(), c.inPlace ? 1 : 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(PathOf("shared").c_str(), &after), 0);
+    EXPECT_EQ(Read("shared"), "new");
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    EXPECT_EQ(after.st_uid, c.fileOfNobody ? nobody->uid : me);
+    EXPECT_EQ(after.st_gid, c.fileOfNobody ? nobody->gid : myGroup);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    if (c.secondName) {
+      EXPECT_EQ(Read("second"), "new");
+    }
+    EXPECT_EQ(Entries(), c.secondName ? (std::set<std::string>{"second", "shared"}) : std::set<std::string>{"shared"});
+    fs::remove(PathOf("shared"));
+    fs::remove(PathOf("second"));
+  }
+  if (!nobody) GTEST_SKIP() << "the other users' cases: " << fake::kNoOtherUser;
+}
+
+#endif
+
 // Two process numbers: one of a process that lives while this object does,
 // one that no process has now (a child that has ended).
 #ifdef _WIN32
@@ -305,7 +413,7 @@ void MakeOld(const std::string& path) {
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
 }
 
-TEST_F(FilesTest, NextReplacementRemovesOnlyStaleTemporariesOfItsTarget) {
+TEST_F(FilesTest, NextReplacementRemovesOnlyStaleTemporaries) {
   Write("prefs.lng", "old");
   const ProcessNumbers processes;
   const std::string dead = std::to_string(processes.ended());
@@ -316,12 +424,12 @@ TEST_F(FilesTest, NextReplacementRemovesOnlyStaleTemporariesOfItsTarget) {
     bool removed;
   };
   const Left left[] = {
-      {".prefs.lng.tmp-" + dead + "-0", true, true},
-      {".prefs.lng.tmp-" + dead + "-1", false, false},   // too fresh: perhaps still written
-      {".prefs.lng.tmp-" + alive + "-0", true, false},   // its process lives
-      {".other.lng.tmp-" + dead + "-0", true, false},    // another target's
-      {".prefs.lng.tmp-" + dead + "-x", true, false},    // not a name we make
-      {"prefs.lng.tmp-" + dead + "-0", true, false},
+      {".letterloom-" + dead + "-0.tmp", true, true},     // whichever target it was for
+      {".letterloom-" + dead + "-1.tmp", false, false},   // too fresh: perhaps still written
+      {".letterloom-" + alive + "-0.tmp", true, false},   // its process lives
+      {".letterloom-" + dead + "-x.tmp", true, false},    // not a name we make
+      {".letterloom-" + dead + "-0.tmp.txt", true, false},
+      {"letterloom-" + dead + "-0.tmp", true, false},
   };
   for (const Left& l : left) {
     Write(l.name, "left behind");

@@ -55,8 +55,9 @@ TEST_F(UserFilesTest, ScratchFileIsCreatedOwnerOnlyFilledAndDeleted) {
   EXPECT_TRUE(temp.Entries().empty());
 }
 
-// Whatever holds the fixed name, it is never opened, followed or emptied:
-// the text goes to a new file in a new private folder, which Delete removes.
+// Whatever holds the fixed name that is not a scratch file of ours, it is
+// never opened, followed, emptied or removed: the text goes to a new file
+// in a new private folder, which Delete removes.
 TEST_F(UserFilesTest, TakenScratchNameIsNeverReused) {
   const fs::path victim = dir / "victim";
   struct Case {
@@ -64,8 +65,6 @@ TEST_F(UserFilesTest, TakenScratchNameIsNeverReused) {
     bool (*make)(const fs::path& path, const fs::path& victim);  // false: cannot be made here
   };
   const Case cases[] = {
-      {"our own older file",
-       [](const fs::path& p, const fs::path&) { return WriteWholeFile(p, "older clipboard"), true; }},
       {"symlink to a file", [](const fs::path& p, const fs::path& v) { return fake::MakeSymlink(v, p); }},
       {"dangling symlink",
        [](const fs::path& p, const fs::path& v) { return fake::MakeSymlink(v.string() + "-new", p); }},
@@ -73,11 +72,10 @@ TEST_F(UserFilesTest, TakenScratchNameIsNeverReused) {
       {"folder", [](const fs::path& p, const fs::path&) { return fs::create_directory(p); }},
 #ifndef _WIN32  // Windows has neither named pipes in folders nor user numbers
       {"pipe", [](const fs::path& p, const fs::path&) { return mkfifo(p.c_str(), 0600) == 0; }},
-      {"another user's file",
+      {"another user's file",  // only root can make one
        [](const fs::path& p, const fs::path&) {
          WriteWholeFile(p, "theirs");
-         if (geteuid() == 0) (void)chown(p.c_str(), 65534, 65534);
-         return true;
+         return geteuid() == 0 && chown(p.c_str(), 65534, 65534) == 0;
        }},
 #endif
   };
@@ -109,6 +107,35 @@ TEST_F(UserFilesTest, TakenScratchNameIsNeverReused) {
       EXPECT_EQ(ReadWholeFile(path), takerContent);
     }
     fs::remove_all(path);
+  }
+}
+
+// A job that ends without Delete leaves its file as a crash does; the next
+// Create removes it, at the fixed name or in its private folder, and the
+// next job's own file is at the fixed name again.
+TEST_F(UserFilesTest, ScratchFileACrashedJobLeftIsRemovedByTheNext) {
+  const fs::path path = dir / "scratch";
+  for (const bool nameTaken : {false, true}) {
+    SCOPED_TRACE(nameTaken ? "left in a private folder" : "left at the fixed name");
+    if (nameTaken) fs::create_directory(path);
+    {
+      auto crashed = sysio::ScratchTextFile::Create(path.string());
+      ASSERT_TRUE(crashed.IsOpen()) << crashed.status().Text();
+      ASSERT_TRUE(crashed.Write("the clipboard of a crashed job"));
+      EXPECT_EQ(crashed.path() != path.string(), nameTaken);
+    }
+    EXPECT_EQ(temp.Entries().size(), nameTaken ? 2u : 1u);
+    if (nameTaken) fs::remove(path);
+    auto next = sysio::ScratchTextFile::Create(path.string());
+    ASSERT_TRUE(next.IsOpen()) << next.status().Text();
+    EXPECT_EQ(next.path(), path.string());
+    EXPECT_EQ(temp.Entries(), std::set<std::string>{"scratch"});
+    ASSERT_TRUE(next.Write("mine"));
+    std::string back;
+    ASSERT_TRUE(next.ReadBack(back));
+    EXPECT_EQ(back, "mine");
+    next.Delete();
+    EXPECT_TRUE(temp.Entries().empty());
   }
 }
 

@@ -1,6 +1,9 @@
 // The file requesters and the error boxes that the conversion jobs and the result window share.
 #include "ui/requesters.h"
 
+#include <utility>
+
+#include "app/message_catalogue.h"
 #include "app/settings_file.h"
 
 namespace ui {
@@ -14,6 +17,14 @@ std::string AskForFile(Session& session, platform::RequesterKind kind, app::Fold
   spec.startPath = session.state.CurrentFolder;
   spec.pattern = pattern;
   return session.platform.FileRequester(spec);
+}
+
+void RememberFolder(Session& session, const std::string& path, app::FolderKind kind) {
+  if (app::StoreLastFolder(session.state, path, kind) != app::CloseResult::TooLarge) return;
+  if (std::exchange(session.folderNotStoredTold, true)) return;
+  session.platform.ShowMessageBox(session.catalogue.MsgError,
+                                  app::FillIn(session.catalogue.MsgFolderNotStored, {session.state.SettingsPath}),
+                                  platform::kMbOk);
 }
 
 void ShowErrorBox(Session& session) {

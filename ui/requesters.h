@@ -19,6 +19,11 @@ namespace ui {
 std::string AskForFile(Session& session, platform::RequesterKind kind, app::FolderKind folderKind,
                        const std::string& title, const std::string& pattern);
 
+// StoreLastFolder, after a file step that succeeded; when the settings file
+// would grow over its bound the folder is not kept, and a MsgError box says
+// so once per run.
+void RememberFolder(Session& session, const std::string& path, app::FolderKind kind);
+
 // The box that reports a failed step that has no file: MsgError as its
 // title and text.
 void ShowErrorBox(Session& session);

@@ -20,6 +20,7 @@ struct Session {
   codec::PixelList pixels;     // the stream of the current text-to-image conversion
   codec::ImageStore images;    // numbered images: 8 banner, 10 WorkImage, 29-31 flags
   std::string decodedText;     // DecodedText: raw bytes read from the last PNG
+  bool folderNotStoredTold = false;  // the user knows a last folder could not be kept
 };
 
 }  // namespace ui
