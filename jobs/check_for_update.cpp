@@ -4,13 +4,13 @@
 #include "platform/platform.h"
 #include "sysio/socket_stream.h"
 #include "ui/status_line.h"
-#include "update/http_client.h"
 #include "update/version_text.h"
 
 namespace jobs {
 namespace {
 
 constexpr const char* kVersionPrefix = "Version ";
+constexpr int kStatusOk = 200;
 
 // True when the exchange ended before any server answered it: the address,
 // the name, the connection, the request, or no answer in time.
@@ -28,26 +28,30 @@ bool NoServerAnswered(update::HttpError error) {
   }
 }
 
-void DownloadArchive(ui::Session& session, const update::Limits& limits) {
+std::string Refused(const app::MessageCatalogue& texts, int status) {
+  if (status == 0) return texts.MsgServerRefused;
+  return texts.MsgServerRefused + " (HTTP " + std::to_string(status) + ")";
+}
+
+ui::JobOutcome DownloadArchive(ui::Session& session, const update::Limits& limits) {
   const app::MessageCatalogue& texts = session.catalogue;
   ui::SetStatusText(session, texts.MsgDownloading);
   const std::string destination = session.state.StartDirectory + kUpdateArchiveName;
-  bool ok = false;
+  update::DownloadResult result;
   session.platform.RunKeepingPainted([&] {
-    // Only a whole zip archive may take the place of the one already there.
-    ok = update::DownloadToFile(session.state.UpdateArchiveUrl, destination, limits,
-                                update::BodyCheck::ZipArchive) == update::HttpError::None;
+    result = update::DownloadToFile(session.state.UpdateArchiveUrl, destination, limits, kUpdateArchiveCheck);
   });
   ui::CloseProgressWindow(session);
-  if (ok) {
-    session.platform.ShowMessageBox(texts.MsgUpdateCaption,
-                                texts.MsgUpdateSaved + session.state.StartDirectory,
-                                platform::kMbOk);
+  if (result.ok()) {
+    session.platform.ShowMessageBox(texts.MsgUpdateCaption, texts.MsgUpdateSaved + session.state.StartDirectory,
+                                    platform::kMbOk);
     ui::SetStatusText(session, "");
-  } else {
-    ui::SetStatusText(session, "");
-    session.platform.ShowMessageBox(texts.MsgError, texts.MsgUpdateMissing, platform::kMbOk);
+    return ui::JobOutcome::Completed();
   }
+  const std::string cause = DownloadFailureCause(texts, result, destination);
+  ui::SetStatusText(session, "");
+  session.platform.ShowMessageBox(texts.MsgError, texts.MsgUpdateMissing + "\n" + cause, platform::kMbOk);
+  return ui::JobOutcome::Failure(cause);
 }
 
 }  // namespace
@@ -59,13 +63,44 @@ VersionAnswer FetchRemoteVersion(const std::string& url, const update::Limits& l
           update::TextBetween(fetched.body, update::kStartVersionMarker, update::kEndVersionMarker)};
 }
 
-void CheckForUpdate(ui::Session& session) { CheckForUpdate(session, update::Limits{}); }
+std::string DownloadFailureCause(const app::MessageCatalogue& texts, const update::DownloadResult& result,
+                                 const std::string& path) {
+  using update::HttpError;
+  const bool bodyBegun = result.status == kStatusOk;
+  switch (result.error) {
+    case HttpError::None: return {};
+    case HttpError::BadUrl:
+    case HttpError::Resolve:
+    case HttpError::Connect:
+    case HttpError::Send: return texts.MsgNoServer;
+    // Before an answer's head these found no server; after a 200 they cut the body short.
+    case HttpError::Timeout:
+    case HttpError::Closed: return bodyBegun ? texts.MsgNotWholeArchive : texts.MsgNoServer;
+    // A broken chunk is a body cut short; a broken head an answer that refuses.
+    case HttpError::BadHeader: return bodyBegun ? texts.MsgNotWholeArchive : Refused(texts, 0);
+    case HttpError::BadStatus:
+    case HttpError::NotOk:
+    case HttpError::BadRedirect: return Refused(texts, result.status);
+    case HttpError::File: return path + ": " + result.fileStatus.Text();
+    case HttpError::TooLarge:
+    case HttpError::NotAnArchive: return texts.MsgNotWholeArchive;
+  }
+  return texts.MsgNotWholeArchive;
+}
 
-void CheckForUpdate(ui::Session& session, const update::Limits& limits) {
-  // The socket layer first (Winsock on Windows; nothing on POSIX): the job
-  // ends silently when it cannot be started.
-  if (!sysio::StartNetwork()) return;
+ui::JobOutcome CheckForUpdate(ui::Session& session) { return CheckForUpdate(session, update::Limits{}); }
+
+ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits) {
   const app::MessageCatalogue& texts = session.catalogue;
+  // The socket layer first (Winsock on Windows; nothing on POSIX).
+  if (!sysio::StartNetwork()) {
+    ui::BlinkStatus(session, texts.MsgNoNetwork);
+    return ui::JobOutcome::Failure(texts.MsgNoNetwork);
+  }
+  // Whatever the status line said (the outcome of an earlier check among
+  // others) says nothing of this one: it stays empty while the progress
+  // window asks the user to wait, and under the update question.
+  ui::SetStatusText(session, "");
   ui::OpenProgressWindow(session);
   VersionAnswer answer;
   session.platform.RunKeepingPainted(
@@ -75,19 +110,21 @@ void CheckForUpdate(ui::Session& session, const update::Limits& limits) {
     ui::CloseProgressWindow(session);
     // Only a version read and equal is "up to date"; without a version the
     // user learns whether a server answered at all.
-    const std::string& outcome = !remoteVersion.empty()            ? texts.MsgUpToDate
-                                 : NoServerAnswered(answer.error) ? texts.MsgNoNetwork
-                                                                  : texts.MsgNoVersionFile;
-    ui::BlinkStatus(session, outcome);
-    return;
+    if (!remoteVersion.empty()) {
+      ui::BlinkStatus(session, texts.MsgUpToDate);
+      return ui::JobOutcome::Completed();
+    }
+    const std::string& failure = NoServerAnswered(answer.error) ? texts.MsgNoNetwork : texts.MsgNoVersionFile;
+    ui::BlinkStatus(session, failure);
+    return ui::JobOutcome::Failure(failure);
   }
   std::string question = kVersionPrefix + remoteVersion + texts.MsgUpdateOnline + texts.MsgWhatsNew;
   int reply = session.platform.ShowMessageBox(texts.MsgUpdateCaption, question, platform::kMbYesNo);
   if (reply != platform::kAnswerYes) {
     ui::CloseProgressWindow(session);
-    return;
+    return ui::JobOutcome::Cancel();
   }
-  DownloadArchive(session, limits);
+  return DownloadArchive(session, limits);
 }
 
 }  // namespace jobs

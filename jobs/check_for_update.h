@@ -3,13 +3,26 @@
 
 #include <string>
 
+#include "app/message_catalogue.h"
+#include "ui/job_outcome.h"
 #include "ui/session.h"
+#include "update/http_client.h"
 #include "update/http_error.h"
 #include "update/http_limits.h"
 
 namespace jobs {
 
+// This platform's update archive as it is kept in StartDirectory, and what
+// it must be before it replaces the one there: the Windows release zip, or
+// the Linux Debian package. UpdateArchiveUrl (app state) names the same
+// platform's archive on the server.
+#ifdef _WIN32
 inline constexpr const char* kUpdateArchiveName = "letterloom_update.zip";
+inline constexpr update::BodyCheck kUpdateArchiveCheck = update::BodyCheck::ZipArchive;
+#else
+inline constexpr const char* kUpdateArchiveName = "letterloom_update.deb";
+inline constexpr update::BodyCheck kUpdateArchiveCheck = update::BodyCheck::DebianPackage;
+#endif
 
 // What the version query gave.
 struct VersionAnswer {
@@ -22,17 +35,30 @@ struct VersionAnswer {
 // 200, an over-long file), or is None for an empty or marker-less file.
 VersionAnswer FetchRemoteVersion(const std::string& url, const update::Limits& limits = {});
 
-// The job: shows the progress window while it asks session.state's
-// UpdateInfoUrl for the version, with the windows kept painted; blinks
-// MsgUpToDate when it equals VersionString, MsgNoNetwork when no server
-// answered, MsgNoVersionFile when one answered without a version; otherwise
-// asks whether to download UpdateArchiveUrl into StartDirectory, downloads
-// it with the windows kept painted and reports the outcome in a message box.
-// The archive replaces kUpdateArchiveName only when it arrived whole and is
-// a whole zip archive.
-void CheckForUpdate(ui::Session& session);
+// The line under MsgUpdateMissing that says why the download into `path`
+// failed: MsgNoServer when no server answered (nor began a body),
+// MsgServerRefused with the status that refused it, "path: cause" when a
+// file step failed, MsgNotWholeArchive when the body was cut short or is
+// no whole archive. Empty for a download that succeeded.
+std::string DownloadFailureCause(const app::MessageCatalogue& texts, const update::DownloadResult& result,
+                                 const std::string& path);
+
+// The job: clears the status line (an earlier outcome says nothing of this
+// check) and shows the progress window while it asks session.state's
+// UpdateInfoUrl for the version, with the windows kept painted. Blinks
+// MsgUpToDate when the version equals VersionString (Done), MsgNoNetwork
+// when no server answered, MsgNoVersionFile when one answered without a
+// version (both Failed with that text). Otherwise asks whether to download
+// UpdateArchiveUrl into StartDirectory as kUpdateArchiveName (No:
+// Cancelled), downloads it with the windows kept painted and reports in a
+// message box: MsgUpdateSaved + StartDirectory (Done), or MsgUpdateMissing
+// and the cause line (Failed with the cause line). The archive replaces the
+// file there only when it arrived whole and passes kUpdateArchiveCheck.
+// When the network layer cannot be started, it blinks MsgNoNetwork and
+// fails before anything else is shown.
+ui::JobOutcome CheckForUpdate(ui::Session& session);
 
 // The same with other time limits (tests make them short).
-void CheckForUpdate(ui::Session& session, const update::Limits& limits);
+ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits);
 
 }  // namespace jobs

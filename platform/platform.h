@@ -82,7 +82,8 @@ enum WindowStyle : unsigned {
   kMaximizeBox = 1u << 3,
   kSizable = 1u << 4,      // a sizing border; without it the client size is fixed
   // No title bar and no frame at all; takes no input and no focus; shown
-  // above its owner, and below any message box or file requester.
+  // above its owner, and never over a message box or file requester: it
+  // lies below one, or is hidden while one is up.
   kPopup = 1u << 5,
 };
 

@@ -1,15 +1,26 @@
 // The update job with the scripted toolkit: every way through it, against a scripted loopback server.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
+#include "tests/update/deb_fixture.h"
 #include "tests/update/scripted_server.h"
 #include "ui/session.h"
 #include "ui/status_line.h"
 #include "jobs/check_for_update.h"
+#include "sysio/io_status.h"
+
+namespace ui {
+void PrintTo(const JobOutcome& outcome, std::ostream* out) {
+  static const char* const kKinds[] = {"Done", "Cancelled", "Failed", "EndProgram"};
+  *out << kKinds[static_cast<int>(outcome.kind)] << (outcome.cause.empty() ? "" : ": " + outcome.cause);
+}
+}  // namespace ui
 
 namespace {
 
@@ -19,7 +30,11 @@ using testing_update::Reply;
 using testing_update::ScriptedServer;
 
 constexpr const char* kInfoPath = "/fr/downloads/letterloom.txt";
+#ifdef _WIN32
 constexpr const char* kArchivePath = "/fr/downloads/letterloom.zip";
+#else
+constexpr const char* kArchivePath = "/fr/downloads/letterloom_amd64.deb";
+#endif
 constexpr const char* kIdleStatus = "Convert !";
 
 update::Limits ShortLimits() {
@@ -37,19 +52,28 @@ Reply Served(const std::string& body) {
 
 const Reply kNotFound("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
 
-const std::string kZip = fake::UpdateArchive();
-const std::string kHalfZip = kZip.substr(0, kZip.size() / 2);
-const Reply kArchive = Served(kZip);
-const Reply kArchiveCutShort("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kZip.size()) + "\r\n\r\n" +
-                             kHalfZip);
+// This platform's update archive: the Windows release zip, or the Linux package.
+#ifdef _WIN32
+const std::string kArchiveBytes = fake::UpdateArchive();
+#else
+const std::string kArchiveBytes = testing_update::SmallDebianPackage();
+#endif
+const std::string kHalfArchive = kArchiveBytes.substr(0, kArchiveBytes.size() / 2);
+const Reply kArchive = Served(kArchiveBytes);
+const Reply kArchiveCutShort("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kArchiveBytes.size()) +
+                             "\r\n\r\n" + kHalfArchive);
 // Without length or chunks: the server closes after half of it, or falls silent.
-const Reply kArchiveClosedHalfway("HTTP/1.1 200 OK\r\n\r\n" + kHalfZip);
-const Reply kArchiveSilentHalfway("HTTP/1.1 200 OK\r\n\r\n" + kHalfZip, "", true);
-const Reply kArchiveTrickling("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kZip.size()) + "\r\n\r\n",
+const Reply kArchiveClosedHalfway("HTTP/1.1 200 OK\r\n\r\n" + kHalfArchive);
+const Reply kArchiveSilentHalfway("HTTP/1.1 200 OK\r\n\r\n" + kHalfArchive, "", true);
+const Reply kArchiveTrickling("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kArchiveBytes.size()) +
+                                  "\r\n\r\n",
                               "P", false, 50);
 
 // How the job ended, as the user sees it.
 enum class Outcome { UpToDate, NoNetwork, NoVersion, Declined, Saved, Missing };
+
+// The cause line under MsgUpdateMissing.
+enum class Cause { None, Refused404, NotWhole };
 
 struct JobCase {
   const char* name;
@@ -58,6 +82,7 @@ struct JobCase {
   std::optional<Reply> archive;  // nothing: the archive is not found
   Outcome outcome;
   const char* offered = "";      // the version in the question
+  Cause cause = Cause::None;
 };
 
 void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
@@ -75,11 +100,20 @@ class UpdateJob : public testing::TestWithParam<JobCase> {
     };
   }
 
-  void Run(const std::string& infoUrl, const std::string& archiveUrl) {
+  ui::JobOutcome Run(const std::string& infoUrl, const std::string& archiveUrl) {
     session.state.UpdateInfoUrl = infoUrl;
     session.state.UpdateArchiveUrl = archiveUrl;
-    jobs::CheckForUpdate(session, ShortLimits());
+    const ui::JobOutcome outcome = jobs::CheckForUpdate(session, ShortLimits());
     fake.FlushPosted();  // lets a blink run to its end
+    return outcome;
+  }
+
+  // The failure box of a download, with its cause line.
+  void ExpectFailureBox(const std::string& cause) const {
+    ASSERT_FALSE(fake.messageBoxes.empty());
+    EXPECT_EQ(fake.messageBoxes.back().title, session.catalogue.MsgError);
+    EXPECT_EQ(fake.messageBoxes.back().text, session.catalogue.MsgUpdateMissing + "\n" + cause);
+    EXPECT_EQ(fake.messageBoxes.back().type, platform::kMbOk);
   }
 
   std::string Status() const { return fake.GetGadgetText(ui::kStatusLine); }
@@ -99,9 +133,12 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
   routes.emplace(kArchivePath, c.archive.value_or(kNotFound));
   ScriptedServer server(routes);
   if (c.answerYes) fake.messageBoxAnswers.push_back(platform::kAnswerYes);
-  Run(server.Url(kInfoPath), server.Url(kArchivePath));
+  const ui::JobOutcome outcome = Run(server.Url(kInfoPath), server.Url(kArchivePath));
 
   const app::MessageCatalogue& texts = session.catalogue;
+  const std::string cause = c.cause == Cause::Refused404 ? texts.MsgServerRefused + " (HTTP 404)"
+                            : c.cause == Cause::NotWhole ? texts.MsgNotWholeArchive
+                                                         : "";
   ASSERT_EQ(fake.windows.count(ui::kProgressWindow), 1u) << "the progress window never opened";
   EXPECT_FALSE(fake.IsWindowOpen(ui::kProgressWindow));
   bool asked = c.outcome == Outcome::Declined || c.outcome == Outcome::Saved || c.outcome == Outcome::Missing;
@@ -113,13 +150,27 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
     EXPECT_EQ(question.text, "Version " + std::string(c.offered) + texts.MsgUpdateOnline + texts.MsgWhatsNew);
     EXPECT_EQ(question.type, platform::kMbYesNo);
     EXPECT_TRUE(progressOpenAtBox[0]) << "the progress window stays behind the question";
+    EXPECT_EQ(statusAtBox[0], "") << "the status line says nothing of an earlier outcome under the question";
   }
   switch (c.outcome) {
-    case Outcome::UpToDate: EXPECT_EQ(Status(), texts.MsgUpToDate); break;
-    case Outcome::NoNetwork: EXPECT_EQ(Status(), texts.MsgNoNetwork); break;
-    case Outcome::NoVersion: EXPECT_EQ(Status(), texts.MsgNoVersionFile); break;
-    case Outcome::Declined: EXPECT_EQ(Status(), kIdleStatus); break;
+    case Outcome::UpToDate:
+      EXPECT_EQ(Status(), texts.MsgUpToDate);
+      EXPECT_EQ(outcome, ui::JobOutcome::Completed());
+      break;
+    case Outcome::NoNetwork:
+      EXPECT_EQ(Status(), texts.MsgNoNetwork);
+      EXPECT_EQ(outcome, ui::JobOutcome::Failure(texts.MsgNoNetwork));
+      break;
+    case Outcome::NoVersion:
+      EXPECT_EQ(Status(), texts.MsgNoVersionFile);
+      EXPECT_EQ(outcome, ui::JobOutcome::Failure(texts.MsgNoVersionFile));
+      break;
+    case Outcome::Declined:
+      EXPECT_EQ(Status(), "");
+      EXPECT_EQ(outcome, ui::JobOutcome::Cancel());
+      break;
     case Outcome::Saved:
+      EXPECT_EQ(outcome, ui::JobOutcome::Completed());
       EXPECT_EQ(fake.messageBoxes[1].title, texts.MsgUpdateCaption);
       EXPECT_EQ(fake.messageBoxes[1].text, texts.MsgUpdateSaved + dir.Path());
       EXPECT_EQ(fake.messageBoxes[1].type, platform::kMbOk);
@@ -128,9 +179,8 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
       EXPECT_EQ(Status(), "");
       break;
     case Outcome::Missing:
-      EXPECT_EQ(fake.messageBoxes[1].title, texts.MsgError);
-      EXPECT_EQ(fake.messageBoxes[1].text, texts.MsgUpdateMissing);
-      EXPECT_EQ(fake.messageBoxes[1].type, platform::kMbOk);
+      ExpectFailureBox(cause);
+      EXPECT_EQ(outcome, ui::JobOutcome::Failure(cause));
       EXPECT_FALSE(progressOpenAtBox[1]);
       EXPECT_EQ(statusAtBox[1], "");  // emptied before the box
       break;
@@ -144,7 +194,7 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
   }
   if (c.outcome == Outcome::Saved) {
     EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
-    EXPECT_TRUE(ReadWholeFile(Archive()) == kZip);
+    EXPECT_TRUE(ReadWholeFile(Archive()) == kArchiveBytes);
   } else {
     EXPECT_TRUE(dir.Entries().empty()) << "nothing may be left behind";
   }
@@ -166,20 +216,57 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"NoEndMarker", "*-2.1", false, {}, Outcome::NoVersion},
         JobCase{"EmptyBetweenMarkers", "*--*", false, {}, Outcome::NoVersion},
         JobCase{"Downloaded", "*-2.1-*", true, kArchive, Outcome::Saved, "2.1"},
-        JobCase{"ArchiveMissing", "*-2.1-*", true, {}, Outcome::Missing, "2.1"},
-        JobCase{"ArchiveCutShort", "*-2.1-*", true, kArchiveCutShort, Outcome::Missing, "2.1"},
-        JobCase{"ArchiveClosedHalfway", "*-2.1-*", true, kArchiveClosedHalfway, Outcome::Missing, "2.1"},
-        JobCase{"ArchiveSilentHalfway", "*-2.1-*", true, kArchiveSilentHalfway, Outcome::Missing, "2.1"},
-        JobCase{"ArchiveTrickling", "*-2.1-*", true, kArchiveTrickling, Outcome::Missing, "2.1"},
-        JobCase{"ArchiveIsNoZip", "*-2.1-*", true, Served("PK but no archive"), Outcome::Missing, "2.1"}),
+        JobCase{"ArchiveMissing", "*-2.1-*", true, {}, Outcome::Missing, "2.1", Cause::Refused404},
+        JobCase{"ArchiveCutShort", "*-2.1-*", true, kArchiveCutShort, Outcome::Missing, "2.1", Cause::NotWhole},
+        JobCase{"ArchiveClosedHalfway", "*-2.1-*", true, kArchiveClosedHalfway, Outcome::Missing, "2.1",
+                Cause::NotWhole},
+        JobCase{"ArchiveSilentHalfway", "*-2.1-*", true, kArchiveSilentHalfway, Outcome::Missing, "2.1",
+                Cause::NotWhole},
+        JobCase{"ArchiveTrickling", "*-2.1-*", true, kArchiveTrickling, Outcome::Missing, "2.1", Cause::NotWhole},
+        JobCase{"ArchiveIsNoArchive", "*-2.1-*", true, Served("PK!<arch> but no archive"), Outcome::Missing, "2.1",
+                Cause::NotWhole}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateJob, WithoutAServerSaysSoInsteadOfUpToDate) {
   std::string nowhere = "http://127.0.0.1:" + std::to_string(testing_update::ClosedPort());
-  Run(nowhere + kInfoPath, nowhere + kArchivePath);
+  EXPECT_EQ(Run(nowhere + kInfoPath, nowhere + kArchivePath), ui::JobOutcome::Failure(session.catalogue.MsgNoNetwork));
   EXPECT_TRUE(fake.messageBoxes.empty());
   EXPECT_FALSE(fake.IsWindowOpen(ui::kProgressWindow));
   EXPECT_EQ(Status(), session.catalogue.MsgNoNetwork);
+}
+
+// An earlier check's "latest release" is gone before the progress window
+// opens: it never stands under the offer of a newer version.
+TEST_F(UpdateJob, AnEarlierOutcomeIsClearedWhenTheCheckStarts) {
+  fake.SetGadgetText(ui::kStatusLine, session.catalogue.MsgUpToDate);
+  bool clearedBeforeTheWindow = false;
+  fake.onKeepPainted = [&] { clearedBeforeTheWindow = Status().empty() && fake.IsWindowOpen(ui::kProgressWindow); };
+  ScriptedServer server({{kInfoPath, Served("*-2.1-*")}});
+  EXPECT_EQ(Run(server.Url(kInfoPath), server.Url(kArchivePath)), ui::JobOutcome::Cancel());
+  EXPECT_TRUE(clearedBeforeTheWindow);
+  ASSERT_EQ(statusAtBox.size(), 1u);
+  EXPECT_EQ(statusAtBox[0], "");
+  EXPECT_EQ(Status(), "");
+}
+
+// The download's cause reaches the user unchanged: the server that is not
+// there, and the file step that failed, with the file and the system's words.
+TEST_F(UpdateJob, TheFailureBoxNamesTheCause) {
+  ScriptedServer server({{kInfoPath, Served("*-2.1-*")}, {kArchivePath, kArchive}});
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(testing_update::ClosedPort());
+  fake.messageBoxAnswers.push_back(platform::kAnswerYes);
+  EXPECT_EQ(Run(server.Url(kInfoPath), nowhere + kArchivePath), ui::JobOutcome::Failure(session.catalogue.MsgNoServer));
+  ExpectFailureBox(session.catalogue.MsgNoServer);
+  EXPECT_TRUE(dir.Entries().empty());
+
+  // A folder where the archive belongs: the download cannot take its place.
+  std::filesystem::create_directory(Archive());
+  const std::string folderCause = Archive() + ": " + sysio::IoStatus::Failure(EISDIR).Text();
+  fake.messageBoxAnswers.push_back(platform::kAnswerYes);
+  EXPECT_EQ(Run(server.Url(kInfoPath), server.Url(kArchivePath)), ui::JobOutcome::Failure(folderCause));
+  ExpectFailureBox(folderCause);
+  EXPECT_TRUE(std::filesystem::is_directory(Archive()));
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
 }
 
 TEST_F(UpdateJob, ReplacesAnOldArchiveOnlyWithAWholeOne) {
@@ -189,13 +276,13 @@ TEST_F(UpdateJob, ReplacesAnOldArchiveOnlyWithAWholeOne) {
     fake.messageBoxAnswers.push_back(platform::kAnswerYes);
     Run(server.Url(kInfoPath), server.Url(kArchivePath));
     EXPECT_EQ(ReadWholeFile(Archive()), "old");
-    EXPECT_EQ(fake.messageBoxes.back().text, session.catalogue.MsgUpdateMissing);
+    ExpectFailureBox(session.catalogue.MsgNotWholeArchive);
     EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
   }
   ScriptedServer whole({{kInfoPath, Served("*-2.1-*")}, {kArchivePath, kArchive}});
   fake.messageBoxAnswers.push_back(platform::kAnswerYes);
-  Run(whole.Url(kInfoPath), whole.Url(kArchivePath));
-  EXPECT_TRUE(ReadWholeFile(Archive()) == kZip);
+  EXPECT_EQ(Run(whole.Url(kInfoPath), whole.Url(kArchivePath)), ui::JobOutcome::Completed());
+  EXPECT_TRUE(ReadWholeFile(Archive()) == kArchiveBytes);
   EXPECT_EQ(fake.messageBoxes.back().text, session.catalogue.MsgUpdateSaved + dir.Path());
   EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
 }

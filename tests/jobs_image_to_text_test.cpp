@@ -192,6 +192,7 @@ TEST_F(ImageToTextTest, ForeignPictureIsReadByThePixelRulesAndSaidToHoldNoLetter
   // Two opaque pixels of "AB\0" and "\0\0C" in R, G, B: no header, no marker.
   const std::string path = Path("pngs/photo.png");
   codec_fixtures::WriteBytes(path, codec_fixtures::MakePng({.width = 3, .height = 2, .colourType = PNG_COLOR_TYPE_RGB,
+                                         .palette = {}, .transparency = {},
                                          .rows = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 'A', 'B', 0, 0, 0, 'C'}}}));
   platform.requesterAnswers = {path};
   EXPECT_EQ(RunShowing(), "ABC");

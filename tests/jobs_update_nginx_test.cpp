@@ -20,6 +20,7 @@
 
 #ifndef _WIN32
 #include "tests/support/run_program.h"
+#include "tests/update/deb_fixture.h"
 #include "tests/update/nginx_server.h"
 #endif
 
@@ -29,11 +30,18 @@ using fake::ReadWholeFile;
 using fake::TempDir;
 
 constexpr const char* kInfoPath = "/fr/downloads/letterloom.txt";
-constexpr const char* kArchivePath = "/fr/downloads/letterloom.zip";
+constexpr const char* kZipPath = "/fr/downloads/letterloom.zip";
+constexpr const char* kDebPath = "/fr/downloads/letterloom_amd64.deb";
+// The archive this platform's program downloads.
+#ifdef _WIN32
+constexpr const char* kArchivePath = kZipPath;
+#else
+constexpr const char* kArchivePath = kDebPath;
+#endif
 
 // The update server as the maker runs it: a folder laid out by tools/publish-update,
 // served by nginx, offering version 2.1 at its root and the program's own version under
-// /same, both with the same archive.
+// /same, both with the same archives.
 #ifdef _WIN32
 
 // A Windows program cannot start nginx as its child: ctest's fixture update_server
@@ -84,7 +92,25 @@ int PublishUpdate(const std::vector<std::string>& args, const std::string& error
       .exitCode;
 }
 
-// Publishes the release zip when there is one, else a small archive made here, and serves it.
+// The Debian package tools/package writes, for when it was built; empty when there is none
+// or more than one.
+std::string PackagedDeb() {
+  const std::filesystem::path dist = std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../build/dist";
+  std::string found;
+  int count = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(dist, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("letterloom_", 0) == 0 && name.size() > 10 && name.substr(name.size() - 10) == "_amd64.deb") {
+      found = entry.path().string();
+      ++count;
+    }
+  }
+  return count == 1 ? found : std::string();
+}
+
+// Publishes the release zip and the package of tools/package when they were built, else a
+// small zip and a small package made here with dpkg-deb, and serves them.
 class PublishedUpdate {
  public:
   PublishedUpdate() {
@@ -93,18 +119,28 @@ class PublishedUpdate {
       zip = m_dir.File("small.zip");
       fake::WriteWholeFile(zip, fake::UpdateArchive());
     }
-    m_archive = ReadWholeFile(zip);
+    std::string deb = PackagedDeb();
+    if (deb.empty()) {
+      deb = testing_update::BuildDebianPackage(m_dir, "2.1-1", "xz", m_error);
+      if (deb.empty()) return;
+    }
+    m_zip = ReadWholeFile(zip);
+    m_deb = ReadWholeFile(deb);
     const std::string root = m_dir.Path() + "www";
     // Without --version it publishes the project's own version.
-    if (!Publish({"--version", "2.1", root, zip}) || !Publish({root + "/same", zip})) return;
+    if (!Publish({"--version", "2.1", "--zip", zip, "--deb", deb, root}) ||
+        !Publish({"--zip", zip, "--deb", deb, root + "/same"})) {
+      return;
+    }
     m_server = std::make_unique<testing_update::NginxServer>(root);
     m_error = m_server->error();
   }
 
   const std::string& error() const { return m_error; }
   std::string Url(const std::string& path) const { return m_server->Url(path); }
-  // The archive as the maker gave it to tools/publish-update.
-  const std::string& Archive() const { return m_archive; }
+  // This platform's archive as the maker gave it to tools/publish-update.
+  const std::string& Archive() const { return m_deb; }
+  const std::string& Zip() const { return m_zip; }
 
  private:
   bool Publish(const std::vector<std::string>& args) {
@@ -116,7 +152,8 @@ class PublishedUpdate {
 
   TempDir m_dir;
   std::unique_ptr<testing_update::NginxServer> m_server;
-  std::string m_archive;
+  std::string m_zip;
+  std::string m_deb;
   std::string m_error = "not published";
 };
 
@@ -178,6 +215,36 @@ TEST_F(PublishedRoad, OwnVersionIsUpToDateAndNothingIsDownloaded) {
 
 #ifndef _WIN32
 
+// Both archives lie beside the version file; an archive not given again is removed with the
+// new version, so that no program takes an earlier one for it; the form of earlier callers
+// (the zip after the folder) still works.
+TEST(PublishUpdate, LaysOutBothArchivesAndRemovesOneNotGivenAgain) {
+  TempDir dir;
+  const std::string zip = dir.File("update.zip");
+  fake::WriteWholeFile(zip, fake::UpdateArchive());
+  std::string error;
+  const std::string deb = testing_update::BuildDebianPackage(dir, "2.1-1", "xz", error);
+  ASSERT_FALSE(deb.empty()) << error;
+  const std::string www = dir.File("www");
+  const std::string downloads = www + "/fr/downloads/";
+  ASSERT_EQ(PublishUpdate({"--version", "2.1", "--zip", zip, "--deb", deb, www}, dir.File("log")), 0)
+      << ReadWholeFile(dir.File("log"));
+  EXPECT_EQ(ReadWholeFile(downloads + "letterloom.txt"), "Letterloom\n*-2.1-*\n");
+  EXPECT_TRUE(ReadWholeFile(downloads + "letterloom.zip") == ReadWholeFile(zip));
+  EXPECT_TRUE(ReadWholeFile(downloads + "letterloom_amd64.deb") == ReadWholeFile(deb));
+
+  ASSERT_EQ(PublishUpdate({"--version", "2.2", www, zip}, dir.File("log")), 0) << ReadWholeFile(dir.File("log"));
+  EXPECT_EQ(ReadWholeFile(downloads + "letterloom.txt"), "Letterloom\n*-2.2-*\n");
+  if (PackagedDeb().empty()) {
+    // Nothing for Linux at 2.2: the 2.1 package must not be offered as 2.2.
+    EXPECT_FALSE(std::filesystem::exists(downloads + "letterloom_amd64.deb"));
+  }
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(downloads)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names.count("letterloom.zip"), 1u);
+  EXPECT_EQ(names.size(), PackagedDeb().empty() ? 2u : 3u) << "no temporary file is left";
+}
+
 // A zip archive as streaming writers make it: sizes and checksums after the data (flag bit 3).
 std::string ZipWithSizesAfterTheData() {
   std::string zip = fake::UpdateArchive();
@@ -211,7 +278,23 @@ TEST(PublishUpdate, RefusesWhatTheProgramWouldNotTake) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     fake::WriteWholeFile(dir.File("update.zip"), c.archive);
-    EXPECT_NE(PublishUpdate({"--version", c.version, dir.File("www"), dir.File("update.zip")}, dir.File("log")), 0);
+    EXPECT_NE(PublishUpdate({"--version", c.version, "--zip", dir.File("update.zip"), dir.File("www")}, dir.File("log")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
+  }
+  // A package the Linux program would refuse, or that dpkg-deb cannot read.
+  TempDir dir;
+  std::string error;
+  const std::string deb = testing_update::BuildDebianPackage(dir, "2.1-1", "xz", error);
+  ASSERT_FALSE(deb.empty()) << error;
+  const std::string whole = ReadWholeFile(deb);
+  const std::pair<const char*, std::string> packages[] = {
+      {"a zip for a package", zip},
+      {"a package cut short", whole.substr(0, whole.size() - 10)},
+  };
+  for (const auto& [name, bytes] : packages) {
+    SCOPED_TRACE(name);
+    fake::WriteWholeFile(dir.File("update.deb"), bytes);
+    EXPECT_NE(PublishUpdate({"--version", "2.1", "--deb", dir.File("update.deb"), dir.File("www")}, dir.File("log")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
   }
 }
@@ -224,8 +307,8 @@ using testing_update::NginxServer;
 
 constexpr const char* kSameVersionPath = "/same/letterloom.txt";
 
-// A zip archive holding every byte value, several pieces long.
-std::string ArchiveBytes() { return fake::UpdateArchive(); }
+// The Linux program's package, several pieces long.
+std::string ArchiveBytes() { return testing_update::SmallDebianPackage(); }
 
 class WithNginx : public UpdateJobTest<NginxServer> {
  protected:
@@ -266,9 +349,9 @@ TEST_F(WithNginx, DownloadsTheOfferedArchiveDirectlyOrThroughARedirect) {
   };
   const Case cases[] = {
       {kArchivePath, true},
-      {"/old.zip", true},           // 302 with an absolute Location
-      {"/old-relative.zip", true},  // 302 with a path
-      {"/fr/downloads/missing.zip", false},
+      {"/old-archive", true},           // 302 with an absolute Location
+      {"/old-archive-relative", true},  // 302 with a path
+      {"/fr/downloads/missing.deb", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archivePath);
@@ -283,7 +366,8 @@ TEST_F(WithNginx, DownloadsTheOfferedArchiveDirectlyOrThroughARedirect) {
       EXPECT_TRUE(ReadWholeFile(Archive()) == ArchiveBytes()) << "the archive differs";
     } else {
       EXPECT_EQ(fake.messageBoxes[1].title, session.catalogue.MsgError);
-      EXPECT_EQ(fake.messageBoxes[1].text, session.catalogue.MsgUpdateMissing);
+      EXPECT_EQ(fake.messageBoxes[1].text,
+                session.catalogue.MsgUpdateMissing + "\n" + session.catalogue.MsgServerRefused + " (HTTP 404)");
       EXPECT_FALSE(std::filesystem::exists(Archive()));
     }
     EXPECT_EQ(dir.Entries().size(), c.saved ? 1u : 0u);

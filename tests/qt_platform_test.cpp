@@ -447,6 +447,51 @@ TEST_F(QtPlatformTest, PopupStaysAboveItsOwnerOnlyAndOutlivesItHarmlessly) {
   ui.CloseWindow(15);
 }
 
+// While the progress popup is up (the update check's question), a message box or file
+// requester is a transient of the popup: window managers keep a transient above the window it
+// belongs to, so no box of the program lies under the "Please wait" bar. The popup stays shown
+// behind it. (The offscreen platform stacks nothing itself: the transient link is what a
+// window manager goes by.)
+TEST_F(QtPlatformTest, ProgressPopupLiesBelowMessageBoxesAndRequesters) {
+  QWidget* main = OpenMain();
+  ASSERT_TRUE(ui.OpenWindow({15, "", 292, 30, platform::kPopup, true, 0, 0, kWindow}));
+  QWidget* popup = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->size() == QSize(292, 30)) popup = w;
+  }
+  ASSERT_NE(popup, nullptr);
+  struct Seen {
+    QWindow* above = nullptr;
+    bool popupShown = false;
+  };
+  const auto answerNext = [popup](Seen& seen) {
+    AnswerNextModal([popup, &seen](QWidget* modal) {
+      ASSERT_NE(modal, nullptr);
+      ASSERT_NE(modal->windowHandle(), nullptr);
+      seen.above = modal->windowHandle()->transientParent();
+      seen.popupShown = popup->isVisible();
+      static_cast<QDialog*>(modal)->reject();
+    });
+  };
+  Seen box;
+  answerNext(box);
+  EXPECT_EQ(ui.ShowMessageBox("@", "Version 2.1 is online", platform::kMbYesNo), platform::kAnswerNo);
+  EXPECT_EQ(box.above, popup->windowHandle());
+  EXPECT_TRUE(box.popupShown);
+  Seen requester;
+  answerNext(requester);
+  EXPECT_EQ(ui.FileRequester({platform::RequesterKind::Open, "Choose", "/", ""}), "");
+  EXPECT_EQ(requester.above, popup->windowHandle());
+  EXPECT_TRUE(requester.popupShown);
+
+  // Without the popup a box belongs to no closed window.
+  ui.CloseWindow(15);
+  Seen later;
+  answerNext(later);
+  ui.ShowMessageBox("Error", "x", platform::kMbOk);
+  EXPECT_TRUE(later.above == nullptr || later.above == main->windowHandle());
+}
+
 TEST_F(QtPlatformTest, MessageBoxIsWideEnoughForItsTitle) {
   const std::string title = "Erreur lors de l'enregistrement du fichier";
   int boxWidth = 0;

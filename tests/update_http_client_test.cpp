@@ -1,10 +1,13 @@
 // The HTTP client against a scripted loopback server: exact requests, body framings, redirects, hostile answers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
+#include "tests/update/deb_fixture.h"
 #include "tests/update/scripted_server.h"
 #include "update/http_client.h"
 
@@ -40,6 +43,8 @@ void ExpectError(HttpError actual, HttpError expected) {
   EXPECT_EQ(actual, expected) << update::HttpErrorName(actual) << " instead of "
                               << update::HttpErrorName(expected);
 }
+
+void ExpectError(const update::DownloadResult& actual, HttpError expected) { ExpectError(actual.error, expected); }
 
 TEST(DownloadToFile, SendsExactlyTheRequestOfTheProtocol) {
   ScriptedServer server({{"*", {Ok("Content-Length: 2\r\n", "ok")}}});
@@ -215,11 +220,62 @@ TEST(DownloadToFile, ArchiveReplacesTheOldOneOnlyWhenItIsAWholeZip) {
   }
 }
 
-TEST(DownloadToFile, FailsWhenTheFileCannotBeMade) {
-  ScriptedServer server({{"*", {Ok("Content-Length: 2\r\n", "ok")}}});
+// The Linux update package replaces the old one only when it opens as a whole Debian package.
+TEST(DownloadToFile, PackageReplacesTheOldOneOnlyWhenItIsAWholeDebianPackage) {
+  const std::string deb = testing_update::SmallDebianPackage();
+  const std::string zip = fake::UpdateArchive();
+  struct Case {
+    const char* name;
+    Reply reply;
+    HttpError error;
+  };
+  const Case cases[] = {
+      {"WholeUntilClose", {Ok("", deb)}, HttpError::None},
+      {"WholeWithLength", {Ok("Content-Length: " + std::to_string(deb.size()) + "\r\n", deb)}, HttpError::None},
+      {"CutShortUntilClose", {Ok("", deb.substr(0, deb.size() - 100))}, HttpError::NotAnArchive},
+      {"TheWindowsZip", {Ok("", zip)}, HttpError::NotAnArchive},
+      {"AnErrorPageSentAsOk", {Ok("", "<html>maintenance</html>")}, HttpError::NotAnArchive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string destination = dir.Path() + "letterloom_update.deb";
+    fake::WriteWholeFile(destination, "old package");
+    ScriptedServer server({{"*", c.reply}});
+    ExpectError(update::DownloadToFile(server.Url("/fr/downloads/letterloom_amd64.deb"), destination, ShortLimits(),
+                                       update::BodyCheck::DebianPackage),
+                c.error);
+    EXPECT_TRUE(ReadWholeFile(destination) == (c.error == HttpError::None ? deb : "old package"));
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"letterloom_update.deb"});
+  }
+}
+
+// The caller learns the system's cause of a failed file step, and the
+// status of the answer that refused a download.
+TEST(DownloadToFile, KeepsTheCauseOfTheFailure) {
+  ScriptedServer server({{"/gone.zip", {"HTTP/1.1 410 Gone\r\nContent-Length: 0\r\n\r\n"}},
+                         {"*", {Ok("Content-Length: 2\r\n", "ok")}}});
   TempDir dir;
-  ExpectError(update::DownloadToFile(server.Url(kArchivePath), dir.Path() + "missing/a.zip", ShortLimits()),
-              HttpError::File);
+  const update::DownloadResult missingFolder =
+      update::DownloadToFile(server.Url(kArchivePath), dir.Path() + "missing/a.zip", ShortLimits());
+  ExpectError(missingFolder, HttpError::File);
+  EXPECT_EQ(missingFolder.fileStatus.code(), ENOENT) << missingFolder.fileStatus.Text();
+  EXPECT_EQ(missingFolder.status, 200);
+
+  std::filesystem::create_directory(dir.Path() + "folder");
+  const update::DownloadResult folder = update::DownloadToFile(server.Url(kArchivePath), dir.Path() + "folder", ShortLimits());
+  ExpectError(folder, HttpError::File);
+  EXPECT_FALSE(folder.fileStatus.ok());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "folder"));
+
+  const update::DownloadResult refused = update::DownloadToFile(server.Url("/gone.zip"), dir.Path() + "a.zip", ShortLimits());
+  ExpectError(refused, HttpError::NotOk);
+  EXPECT_EQ(refused.status, 410);
+  EXPECT_TRUE(refused.fileStatus.ok());
+
+  const update::DownloadResult done = update::DownloadToFile(server.Url(kArchivePath), dir.Path() + "a.zip", ShortLimits());
+  EXPECT_TRUE(done.ok());
+  EXPECT_EQ(done.status, 200);
 }
 
 TEST(DownloadToFile, FailsWithoutAServer) {

@@ -639,9 +639,11 @@ bool IsAbove(HWND upper, HWND lower) {
   return false;
 }
 
-// The progress popup stays above its owner but lies below a message box the program opens
-// while it is shown (the update check's question): in the system's z-order, and on the
-// screen, where the popup's colour must not show through the middle of the box.
+// The progress popup stays above its owner but never covers a message box the program opens
+// while it is shown (the update check's question): not topmost, below the box in the system's
+// z-order, and on the screen the popup's colour does not show through the middle of the box
+// (under Wine an unmanaged popup would, whatever the z-order: the backend hides it while the
+// box is up). Once the box has gone the popup is shown again.
 TEST_F(Win32PlatformTest, ProgressPopupLiesBelowAMessageBox) {
   constexpr COLORREF kAmber = RGB(232, 182, 89);
   HWND main = OpenMain();
@@ -683,7 +685,9 @@ TEST_F(Win32PlatformTest, ProgressPopupLiesBelowAMessageBox) {
   EXPECT_TRUE(boxAbove) << "the box is not above the popup in the z-order";
   ASSERT_TRUE(overlap) << "the box and the popup should share the middle of the screen";
   EXPECT_NE(seen, kAmber) << "the popup shows through the box";
-  EXPECT_TRUE(IsWindowVisible(popup)) << "the popup stays open behind the box";
+  EXPECT_TRUE(ui.IsWindowOpen(15));
+  EXPECT_TRUE(IsWindowVisible(popup)) << "the popup is shown again after the box";
+  EXPECT_TRUE(IsAbove(popup, main));
   ui.CloseWindow(15);
 }
 

@@ -7,6 +7,7 @@
 
 #include "sysio/replacement_file.h"
 #include "sysio/socket_stream.h"
+#include "update/deb_archive.h"
 #include "update/http_answer.h"
 #include "update/zip_archive.h"
 
@@ -64,12 +65,15 @@ HttpError ErrorOf(sysio::SocketError error) {
 using OkHandler = std::function<HttpError(AnswerReader&, const AnswerHead&)>;
 
 // One GET of url with the redirects it leads to, all before `deadline`; the
-// body of the final 200 answer goes to onOk.
+// body of the final 200 answer goes to onOk. `status` is that of the last
+// answer whose head was read whole, 0 when none was.
 HttpError Exchange(const std::string& url, const std::string& extraHeaders, std::size_t pieceBytes,
-                   const Limits& limits, Deadline deadline, const OkHandler& onOk) {
+                   const Limits& limits, Deadline deadline, int& status, const OkHandler& onOk) {
+  status = 0;
   std::optional<Url> target = SplitUrl(url);
   if (!target) return HttpError::BadUrl;
   for (int redirects = 0;; ++redirects) {
+    status = 0;
     if (deadline.Passed()) return HttpError::Timeout;
     sysio::SocketStream stream;
     sysio::SocketError sent = stream.Connect(target->host, target->port, deadline.Cap(limits.connectMs));
@@ -82,6 +86,7 @@ HttpError Exchange(const std::string& url, const std::string& extraHeaders, std:
     AnswerHead head;
     HttpError error = reader.ReadHead(head);
     if (error != HttpError::None) return error;
+    status = head.status;
     if (head.status == 200) return onOk(reader, head);
     if (!IsRedirect(head.status) || head.location.empty()) return HttpError::NotOk;
     target = ResolveLocation(*target, head.location);
@@ -89,13 +94,29 @@ HttpError Exchange(const std::string& url, const std::string& extraHeaders, std:
   }
 }
 
-// The written bytes of a download, read back for the archive check.
-ReadAtFn ReadBack(const sysio::ReplacementFile& file) {
-  return [&file](std::uint64_t offset, char* buffer, std::size_t size) -> std::optional<std::size_t> {
+// The written bytes of a download, read back for the archive check; a
+// failed read is kept in `failure`.
+ReadAtFn ReadBack(const sysio::ReplacementFile& file, sysio::IoStatus& failure) {
+  return [&file, &failure](std::uint64_t offset, char* buffer, std::size_t size) -> std::optional<std::size_t> {
     std::size_t got = 0;
-    if (!file.ReadAt(offset, buffer, size, got)) return std::nullopt;
+    const sysio::IoStatus read = file.ReadAt(offset, buffer, size, got);
+    if (!read) {
+      failure = read;
+      return std::nullopt;
+    }
     return got;
   };
+}
+
+// Whether the written body passes `check`. A body that could not be read
+// back fails it with the read's cause in `failure`.
+bool PassesCheck(BodyCheck check, const sysio::ReplacementFile& file, sysio::IoStatus& failure) {
+  switch (check) {
+    case BodyCheck::None: return true;
+    case BodyCheck::ZipArchive: return IsWholeZipArchive(file.Size(), ReadBack(file, failure));
+    case BodyCheck::DebianPackage: return IsDebianPackage(file.Size(), ReadBack(file, failure));
+  }
+  return false;
 }
 
 }  // namespace
@@ -139,29 +160,37 @@ std::string BuildRequest(const Url& url, const std::string& extraHeaders) {
          "\r\n" + extraHeaders + "Connection: close\r\n\r\n";
 }
 
-HttpError DownloadToFile(const std::string& url, const std::string& path, const Limits& limits,
-                         BodyCheck check) {
-  return Exchange(url, "", kDownloadPieceBytes, limits, Deadline::In(limits.downloadTotalMs),
-                  [&path, check](AnswerReader& reader, const AnswerHead& head) {
-                    sysio::ReplacementFile file(path);
-                    if (!file.IsOpen()) return HttpError::File;
-                    HttpError error = reader.ReadBody(
-                        head, kMaxBodyBytes, [&file](const char* data, std::size_t size) {
-                          return file.Write(std::string_view(data, size)) ? HttpError::None
-                                                                          : HttpError::File;
-                        });
-                    if (error != HttpError::None) return error;
-                    if (check == BodyCheck::ZipArchive && !IsWholeZipArchive(file.Size(), ReadBack(file))) {
-                      return HttpError::NotAnArchive;
-                    }
-                    return file.Commit() ? HttpError::None : HttpError::File;
-                  });
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const Limits& limits,
+                              BodyCheck check) {
+  DownloadResult result;
+  // Each file step that fails keeps its cause for the caller.
+  const auto fileFailure = [&result](sysio::IoStatus cause) {
+    result.fileStatus = cause;
+    return HttpError::File;
+  };
+  result.error = Exchange(
+      url, "", kDownloadPieceBytes, limits, Deadline::In(limits.downloadTotalMs), result.status,
+      [&](AnswerReader& reader, const AnswerHead& head) {
+        sysio::ReplacementFile file(path);
+        if (!file.IsOpen()) return fileFailure(file.status());
+        HttpError error = reader.ReadBody(head, kMaxBodyBytes, [&](const char* data, std::size_t size) {
+          const sysio::IoStatus written = file.Write(std::string_view(data, size));
+          return written ? HttpError::None : fileFailure(written);
+        });
+        if (error != HttpError::None) return error;
+        sysio::IoStatus readBack;
+        if (!PassesCheck(check, file, readBack)) return readBack ? HttpError::NotAnArchive : fileFailure(readBack);
+        const sysio::IoStatus committed = file.Commit();
+        return committed ? HttpError::None : fileFailure(committed);
+      });
+  return result;
 }
 
 FetchResult FetchUrlText(const std::string& url, const Limits& limits) {
   FetchResult result;
+  int status = 0;
   result.error = Exchange(url, kNoCacheHeaders, kFetchPieceBytes, limits,
-                          Deadline::In(limits.fetchTotalMs), [&result](AnswerReader& reader, const AnswerHead& head) {
+                          Deadline::In(limits.fetchTotalMs), status, [&result](AnswerReader& reader, const AnswerHead& head) {
                             return reader.ReadBody(head, kMaxFetchBytes,
                                                    [&result](const char* data, std::size_t size) {
                                                      result.body.append(data, size);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sysio/io_status.h"
 #include "update/http_error.h"
 #include "update/http_limits.h"
 
@@ -34,8 +35,25 @@ std::string BuildRequest(const Url& url, const std::string& extraHeaders);
 
 // What a downloaded body must be before it may replace the file.
 enum class BodyCheck {
-  None,        // any whole body
-  ZipArchive,  // a whole zip archive (IsWholeZipArchive); else NotAnArchive
+  None,           // any whole body
+  ZipArchive,     // a whole zip archive (IsWholeZipArchive); else NotAnArchive
+  DebianPackage,  // a whole Debian binary package (IsDebianPackage); else NotAnArchive
+};
+
+// How a download ended, with what the caller needs to say why.
+struct [[nodiscard]] DownloadResult {
+  HttpError error = HttpError::None;
+  // The status of the last answer whose head was read whole; 0 when no
+  // answer got that far. With NotOk it is the status that refused the
+  // download; 200 means the body had begun, so a Closed or Timeout then
+  // cut the body short rather than found no server.
+  int status = 0;
+  // With HttpError::File, the cause of the file step that failed (making
+  // the temporary file, writing, reading it back for the check, putting
+  // it in place); ok otherwise.
+  sysio::IoStatus fileStatus;
+
+  bool ok() const { return error == HttpError::None; }
 };
 
 // Downloads url's body into the file at path. The body goes to a temporary
@@ -45,12 +63,12 @@ enum class BodyCheck {
 // behind. A body without length or chunks is whole only when the server
 // closed the connection after it. Redirects (301, 302, 303, 307, 308 with
 // Location) are followed up to kMaxRedirects times; everything, redirects
-// included, ends within limits.downloadTotalMs (else Timeout). Returns None
-// on success, else what failed.
-HttpError DownloadToFile(const std::string& url, const std::string& path,
-                         const Limits& limits = {}, BodyCheck check = BodyCheck::None);
+// included, ends within limits.downloadTotalMs (else Timeout). Returns
+// error None on success, else what failed and why.
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const Limits& limits = {},
+                              BodyCheck check = BodyCheck::None);
 
-struct FetchResult {
+struct [[nodiscard]] FetchResult {
   HttpError error = HttpError::None;
   std::string body;  // empty unless error is None
 };

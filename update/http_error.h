@@ -3,7 +3,8 @@
 
 namespace update {
 
-enum class HttpError {
+// Never dropped: a caller that ignores one has lost why an exchange failed.
+enum class [[nodiscard]] HttpError {
   None,
   BadUrl,          // no "://", no host, or a port that is not a number in range
   Resolve,         // the host name is unknown
@@ -18,7 +19,7 @@ enum class HttpError {
   BadRedirect,     // a redirect without a usable http Location, or too many of them
   TooLarge,        // the body is over the caller's bound
   File,            // the destination could not be written or renamed
-  NotAnArchive,    // the body asked to be a zip archive is not a whole one
+  NotAnArchive,    // the body asked to be a whole archive (zip, Debian package) is not one
 };
 
 // The enumerator's name, for test messages and diagnostics.

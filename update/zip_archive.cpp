@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace update {
 namespace {
@@ -85,12 +84,6 @@ bool IsWholeZipArchive(std::uint64_t size, const ReadAtFn& readAt) {
   return whole;
 }
 
-bool IsWholeZipArchive(std::string_view bytes) {
-  return IsWholeZipArchive(bytes.size(), [bytes](std::uint64_t offset, char* buffer, std::size_t size) {
-    const std::size_t got = offset >= bytes.size() ? 0 : std::min<std::size_t>(size, bytes.size() - offset);
-    if (got > 0) std::memcpy(buffer, bytes.data() + offset, got);
-    return std::optional<std::size_t>(got);
-  });
-}
+bool IsWholeZipArchive(std::string_view bytes) { return IsWholeZipArchive(bytes.size(), ReadFromMemory(bytes)); }
 
 }  // namespace update

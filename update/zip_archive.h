@@ -1,17 +1,12 @@
 // The test that a downloaded body is a whole zip archive, made by libzip's own consistency checks.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string_view>
 
-namespace update {
+#include "update/read_at.h"
 
-// Reads up to `size` bytes at `offset` into `buffer`: how many it read
-// (fewer only at the end), or nothing when the reading failed.
-using ReadAtFn = std::function<std::optional<std::size_t>(std::uint64_t offset, char* buffer, std::size_t size)>;
+namespace update {
 
 // Whether the `size` bytes that `readAt` delivers form a whole zip archive
 // holding at least one entry, as libzip finds when it opens them with its

@@ -61,6 +61,13 @@ void KeepAtLeastWide(QMessageBox& box, int width) {
                 grid->columnCount());
 }
 
+// Makes the dialog a transient of `above`, which window managers keep it above.
+void KeepAbove(QDialog& dialog, QWindow* above) {
+  if (above == nullptr) return;
+  dialog.winId();  // the native window, whose transient parent is set here
+  if (QWindow* window = dialog.windowHandle()) window->setTransientParent(above);
+}
+
 // Shrinks the dialog to the available screen less its frame where its
 // natural size is larger; Qt then places it within that area itself.
 void KeepWithinScreen(QDialog& dialog, const FrameExtents& frame) {
@@ -111,7 +118,7 @@ MessageBoxLook LookForType(unsigned type) {
   return look;
 }
 
-std::string RunFileRequester(const RequesterSpec& spec, const FrameExtents& frame) {
+std::string RunFileRequester(const RequesterSpec& spec, const FrameExtents& frame, QWindow* above) {
   RequesterDialog dialog(nullptr, QString::fromUtf8(spec.title), QFile::decodeName(spec.startPath.c_str()));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -129,19 +136,21 @@ std::string RunFileRequester(const RequesterSpec& spec, const FrameExtents& fram
     }
   }
   KeepWithinScreen(dialog, frame);
+  KeepAbove(dialog, above);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
   return QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
 }
 
-int RunMessageBox(const std::string& title, const std::string& text, unsigned type) {
+int RunMessageBox(const std::string& title, const std::string& text, unsigned type, QWindow* above) {
   const MessageBoxLook look = LookForType(type);
   QMessageBox box(look.icon, QString::fromUtf8(title), QString::fromUtf8(text),
                   look.yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(look.yesNo ? QMessageBox::Yes : QMessageBox::Ok);
   KeepAtLeastWide(box, TitleBarWidth(box.windowTitle()));
+  KeepAbove(box, above);
   box.exec();
   if (!look.yesNo) return kAnswerOk;
   return box.clickedButton() == box.button(QMessageBox::Yes) ? kAnswerYes : kAnswerNo;

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QStringList>
+#include <QWindow>
 
 #include <string>
 
@@ -28,11 +29,12 @@ MessageBoxLook LookForType(unsigned type);
 // file that does not exist, in a folder that does; a missing folder is
 // reported in Qt's own (translated) words. The dialog is made no larger
 // than the available screen less `frame`, so that all of it can be reached.
-std::string RunFileRequester(const RequesterSpec& spec, const FrameExtents& frame);
+// `above`, when given, is the window it stays above: its transient parent.
+std::string RunFileRequester(const RequesterSpec& spec, const FrameExtents& frame, QWindow* above = nullptr);
 
 // Runs an application-modal message box with plain texts, wide enough for
 // its title in the title bar; returns a MessageBoxAnswer (No when a Yes/No
-// box is closed without an answer).
-int RunMessageBox(const std::string& title, const std::string& text, unsigned type);
+// box is closed without an answer). `above` as for RunFileRequester.
+int RunMessageBox(const std::string& title, const std::string& text, unsigned type, QWindow* above = nullptr);
 
 }  // namespace platform::qt

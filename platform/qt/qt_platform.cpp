@@ -99,10 +99,10 @@ class QtPlatform final : public Platform {
   void RunKeepingPainted(std::function<void()> work) override;
   void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
-    return qt::RunFileRequester(spec, WindowFrame(kTitleBar));
+    return qt::RunFileRequester(spec, WindowFrame(kTitleBar), DialogueAbove());
   }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {
-    return qt::RunMessageBox(title, text, type);
+    return qt::RunMessageBox(title, text, type, DialogueAbove());
   }
   std::optional<std::string> GetClipboardText() override;
   bool SetClipboardText(const std::string& text) override;
@@ -113,6 +113,7 @@ class QtPlatform final : public Platform {
 
  private:
   QWidget* FindWidget(int gadget) const;
+  QWindow* DialogueAbove() const;
   void FreeGadget(int gadget);
   void Queue(Event event) { m_events.push_back(event); }
   void StopPosts();
@@ -194,6 +195,16 @@ bool QtPlatform::OpenWindow(const WindowSpec& spec) {
   window->ShowPlaced(WindowFrame(spec.style));
   m_windows[spec.number] = std::move(window);
   return true;
+}
+
+// A dialogue opened while a popup (the progress window) is shown is the
+// popup's transient: the popup stays shown behind it, never over it. Else
+// Qt's own choice stands.
+QWindow* QtPlatform::DialogueAbove() const {
+  for (const auto& [number, window] : m_windows) {
+    if (window->IsPopup() && window->isVisible()) return window->windowHandle();
+  }
+  return nullptr;
 }
 
 void QtPlatform::CloseWindow(int window) {

@@ -35,6 +35,7 @@ class TopWindow final : public QWidget {
   TopWindow(const WindowSpec& spec, TopWindowHooks hooks);
 
   int number() const { return m_spec.number; }
+  bool IsPopup() const { return (m_spec.style & kPopup) != 0; }
 
   // Keeps the window above `owner` (transient for it); call before showing.
   void SetOwner(QWindow* owner);

@@ -137,6 +137,22 @@ std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::v
   return Narrow(file.c_str());
 }
 
+HiddenPopups::HiddenPopups(const std::vector<HWND>& popups) {
+  for (HWND popup : popups) {
+    if (!IsWindowVisible(popup)) continue;
+    ShowWindow(popup, SW_HIDE);
+    m_hidden.push_back(popup);
+  }
+}
+
+HiddenPopups::~HiddenPopups() {
+  for (HWND popup : m_hidden) {
+    if (!IsWindow(popup)) continue;
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    UpdateWindow(popup);
+  }
+}
+
 ButtonWords ButtonWordsFor(const std::string& languageCode) {
   if (languageCode == "fr") return {L"OK", L"&Oui", L"&Non"};
   if (languageCode == "de") return {L"OK", L"&Ja", L"&Nein"};

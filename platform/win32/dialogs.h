@@ -21,6 +21,24 @@ std::wstring FilterFromPattern(const std::string& pattern);
 // is modal to all of them.
 std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::vector<HWND>& others);
 
+// Hides the given shown windows (the program's popups: the progress
+// window) for its lifetime, then shows them again without activating them.
+// A dialogue must never lie under the progress window. Owned and not
+// topmost, the popup lies below an activated dialogue in the system's
+// z-order; but Wine maps a frameless popup as a window the X window manager
+// does not stack, which stays on top of every managed window, the dialogue
+// included. Hidden, it covers nothing on any system.
+class HiddenPopups {
+ public:
+  explicit HiddenPopups(const std::vector<HWND>& popups);
+  ~HiddenPopups();
+  HiddenPopups(const HiddenPopups&) = delete;
+  HiddenPopups& operator=(const HiddenPopups&) = delete;
+
+ private:
+  std::vector<HWND> m_hidden;
+};
+
 // The captions of a message box's buttons, with their access keys.
 struct ButtonWords {
   std::wstring ok;

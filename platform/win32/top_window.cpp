@@ -52,7 +52,12 @@ bool RegisterTopWindowClass() {
 }  // namespace
 
 WindowStyles StylesFor(unsigned style) {
-  if (style & kPopup) return {WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE};
+  // A popup stays above its owner because it is owned, never by being
+  // topmost: a topmost one would cover the message boxes and requesters the
+  // program opens while it is shown (the update question among them), and
+  // float over other programs. (The backend also hides it while a dialogue
+  // is up: see HiddenPopups.)
+  if (style & kPopup) return {WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE};
   // WS_OVERLAPPED alone would get a caption anyway: a window without a
   // title bar is a popup with a thin border.
   DWORD bits = (style & kTitleBar) ? WS_OVERLAPPED | WS_CAPTION : WS_POPUP | WS_BORDER;

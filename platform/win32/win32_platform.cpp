@@ -107,9 +107,11 @@ class Win32Platform final : public Platform, public MessageHandler {
   void RunKeepingPainted(std::function<void()> work) override;
   void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
+    const HiddenPopups hidden(PopupHandles());
     return RunFileRequester(spec, DialogueOwner(), TopHandles());
   }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {
+    const HiddenPopups hidden(PopupHandles());
     return RunMessageBox(title, text, type, m_buttonWords, DialogueOwner(), TopHandles());
   }
   std::optional<std::string> GetClipboardText() override { return ReadClipboardText(m_posts->window()); }
@@ -138,6 +140,7 @@ class Win32Platform final : public Platform, public MessageHandler {
   bool PassToDialogManager(MSG& message);
   HWND DialogueOwner() const;
   std::vector<HWND> TopHandles() const;
+  std::vector<HWND> PopupHandles() const;
 
   std::shared_ptr<PostBox> m_posts;
   bool m_oleStarted = false;
@@ -236,6 +239,14 @@ TopWindow* Win32Platform::WindowOf(HWND handle) {
 std::vector<HWND> Win32Platform::TopHandles() const {
   std::vector<HWND> handles;
   for (const auto& [number, window] : m_windows) handles.push_back(window.handle);
+  return handles;
+}
+
+std::vector<HWND> Win32Platform::PopupHandles() const {
+  std::vector<HWND> handles;
+  for (const auto& [number, window] : m_windows) {
+    if (window.spec.style & kPopup) handles.push_back(window.handle);
+  }
   return handles;
 }
 

@@ -89,8 +89,8 @@ cmd_start() {
     (cd "$dir/small" && zip -X -q -r ../small.zip letterloom)
     zip="$dir/small.zip"
   fi
-  "$publish" --version 2.1 "$dir/www" "$zip"
-  "$publish" "$dir/www/same" "$zip"
+  "$publish" --version 2.1 --zip "$zip" "$dir/www"
+  "$publish" --zip "$zip" "$dir/www/same"
   for ((attempt = 0; attempt < attempts; attempt++)); do
     port=$(closed_port)
     if start_nginx "$dir" "$port"; then
