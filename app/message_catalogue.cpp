@@ -131,9 +131,9 @@ const std::array kWordings = {
             "This picture holds no Letterloom text: its pixels are read as characters",
             "Dieses Bild enthält keinen Letterloom-Text: seine Pixel werden als Zeichen gelesen"},
     Wording{&MessageCatalogue::MsgZeroBytes,
-            "Le texte contient %1 octets nuls, affichés comme \u2400 ; l'enregistrement les garde tels quels",
-            "The text holds %1 zero bytes, shown as \u2400; Save writes them as they are",
-            "Der Text enthält %1 Null-Bytes, als \u2400 angezeigt; Speichern schreibt sie unverändert"},
+            "Le texte contient %1 octets nuls, affichés comme \u2592 ; l'enregistrement les garde tels quels",
+            "The text holds %1 zero bytes, shown as \u2592; Save writes them as they are",
+            "Der Text enthält %1 Null-Bytes, als \u2592 angezeigt; Speichern schreibt sie unverändert"},
     // Follows MsgTextCopied on a line of its own.
     Wording{&MessageCatalogue::MsgZeroBytesNotCopied,
             "\nLes %1 octets nuls n'ont pas été copiés : le presse papier ne peut pas les contenir",

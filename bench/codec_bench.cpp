@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codec/encode_stream.h"
@@ -180,27 +181,33 @@ int main() {
   auto decode = [&] {
     decoded = codec::DecodeText(codec::LoadImageFile(path).value);
   };
+  // The programs' own path: the loaded picture is consumed by the decode.
+  codec::DecodedStream stream;
+  auto decodeStream = [&] {
+    stream = codec::DecodeStream(std::move(codec::LoadImageFile(path).value));
+  };
 
-  std::vector<double> encodeMs, compressMs, decodeMs, uncompressMs, libdeflateMs;
+  std::vector<double> encodeMs, compressMs, decodeMs, streamMs, uncompressMs, libdeflateMs;
   for (int i = 0; i < kEncodeRepetitions; ++i) {
     encodeMs.push_back(Milliseconds(encode));
     compressMs.push_back(Milliseconds(compressFloor));
   }
   for (int i = 0; i < kDecodeRepetitions; ++i) {
     decodeMs.push_back(Milliseconds(decode, kDecodesPerSample));
+    streamMs.push_back(Milliseconds(decodeStream, kDecodesPerSample));
     uncompressMs.push_back(Milliseconds(uncompressFloor, kDecodesPerSample));
     libdeflateMs.push_back(Milliseconds(libdeflateFloor, kDecodesPerSample));
   }
   std::remove(path.c_str());
   libdeflate_free_decompressor(decompressor);
-  if (decoded != text || unpacked != raw || deflated != raw) {
+  if (decoded != text || stream.bytes != text || unpacked != raw || deflated != raw) {
     std::fprintf(stderr, "round trip failed\n");
     return 1;
   }
 
   const double encodeMedian = Median(encodeMs), compressMedian = Median(compressMs);
   const double decodeMedian = Median(decodeMs), uncompressMedian = Median(uncompressMs);
-  const double libdeflateMedian = Median(libdeflateMs);
+  const double libdeflateMedian = Median(libdeflateMs), streamMedian = Median(streamMs);
   std::printf("text: %zu bytes of prose, picture 1280 x 1024, zlib stream %lu bytes\n",
               text.size(), static_cast<unsigned long>(packedSize));
   std::printf("encode (read, draw, EncodePng)    %8.1f ms   floor compress2 level 9 %8.1f ms   ratio %.3f\n",
@@ -209,6 +216,8 @@ int main() {
               decodeMedian, uncompressMedian, decodeMedian / uncompressMedian);
   std::printf("%48sfloor libdeflate        %8.1f ms   ratio %.3f\n", "", libdeflateMedian,
               decodeMedian / libdeflateMedian);
+  std::printf("decode (load, DecodeStream)       %8.1f ms   floor zlib uncompress   %8.1f ms   ratio %.3f\n",
+              streamMedian, uncompressMedian, streamMedian / uncompressMedian);
   std::printf("medians of %d encode and %d decode samples (%d decodes each), CPU time; goals: encode <= %.2f x "
               "compress2, decode <= %.2f x uncompress\n",
               kEncodeRepetitions, kDecodeRepetitions, kDecodesPerSample, kEncodeGoal, kDecodeGoal);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/image_loader.h"
@@ -37,6 +38,14 @@ const std::vector<Picture> kPictures{
      [] { return hostile::FloodPng(16384, 16384, 'A', 16384); }},
     {"bmp_claim.bmp", "BMP: 74 bytes claiming 32018 x 24608",
      [] { return hostile::BmpClaim(32018, 24608, 24, 20); }},
+    {"arithmetic_claim_6144.jpg", "JPEG: arithmetic-coded, SOF claims 6144 x 6144 over 16 x 16 scan data",
+     [] { return hostile::JpegClaim({.width = 16, .height = 16, .quality = 10, .arithmetic = true}, 6144, 6144); }},
+    {"full_text_8192.png", "PNG: 8192 x 8192 RGBA 'A', read by the pixel rules",
+     [] { return hostile::FullTextPng(8192, 8192, 'A', false); }},
+    {"full_letterloom_8192.png", "PNG: 8192 x 8192 RGBA 'A' behind a Letterloom header for all of it",
+     [] { return hostile::FullTextPng(8192, 8192, 'A', true); }},
+    {"progressive_444_8192.jpg", "JPEG: progressive 4:4:4, 8192 x 8192",
+     [] { return hostile::MakeJpeg({.width = 8192, .height = 8192, .progressive = true, .fullColour = true}); }},
 };
 
 bool WriteFile(const std::string& path, const hostile::Bytes& bytes) {
@@ -52,13 +61,14 @@ void Measure(const Picture& picture, const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    const codec::Result<codec::Image> loaded = codec::LoadImageFile(path);
+    codec::Result<codec::Image> loaded = codec::LoadImageFile(path);
     if (!loaded.ok()) {
       std::printf("  refused: %s\n", codec::ErrorText(loaded.error));
     } else {
-      const std::string text = codec::DecodeText(loaded.value);
-      std::printf("  loaded %d x %d, text of %zu bytes\n", loaded.value.width, loaded.value.height,
-                  text.size());
+      const int width = loaded.value.width, height = loaded.value.height;
+      // As the programs decode: the picture is consumed by the decode.
+      const codec::DecodedStream decoded = codec::DecodeStream(std::move(loaded.value));
+      std::printf("  loaded %d x %d, text of %zu bytes\n", width, height, decoded.bytes.size());
     }
     std::fflush(stdout);
     _exit(0);

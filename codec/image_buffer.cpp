@@ -78,6 +78,12 @@ void PixelBytes::resize(std::size_t bytes) {
   m_size = bytes;
 }
 
+void PixelBytes::DiscardFront(std::size_t bytes) {
+  if (m_data != nullptr && StorageStartsZeroed(m_capacity)) {
+    sysio::DiscardPages(m_data, bytes < m_capacity ? bytes : m_capacity);
+  }
+}
+
 void PixelBytes::assign(std::size_t bytes, std::uint8_t value) {
   resize(bytes);
   if (bytes != 0) std::memset(m_data, value, bytes);

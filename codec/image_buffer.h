@@ -62,6 +62,11 @@ class PixelBytes {
   // `bytes` bytes, each `value`.
   void assign(std::size_t bytes, std::uint8_t value);
   void clear() { m_size = 0; }
+  // Says that the first `bytes` will not be read again: storage that starts
+  // zeroed gives their whole pages back to the system at once (they read as
+  // 0 afterwards), so that a reader can hand the memory of what it has read
+  // over to what it makes; heap storage keeps them as they are.
+  void DiscardFront(std::size_t bytes);
 
   friend bool operator==(const PixelBytes& a, const PixelBytes& b);
 

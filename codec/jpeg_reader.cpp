@@ -15,11 +15,26 @@ namespace {
 constexpr std::uint8_t kJpegStart0 = 0xFF;
 constexpr std::uint8_t kJpegStart1 = 0xD8;
 constexpr int kRgbComponents = 3;
-// libjpeg's own working memory. A picture of several scans keeps all its
-// coefficients, 2 bytes a sample: 3 bytes a pixel with the usual halved
-// colour planes, so a picture at the budget fits with room for the rest.
-// Beyond this the decode fails as out of memory instead of growing.
-constexpr long kMaxDecoderMemory = long(kMaxPicturePixels) * 3 + (16L << 20);
+// libjpeg's own working memory. A picture of several scans (a progressive
+// one) keeps all its coefficients while its rows are made: 64 of 2 bytes
+// for each 8 x 8 block of a colour plane, 2 bytes a pixel a plane. At most
+// three planes reach us (a fourth, CMYK, makes no RGB picture), each at
+// most the picture's size (4:4:4) padded to whole blocks of the largest
+// sampling, 4 blocks (32 pixels) each way. For W x H within the budget that
+// is at most 3 x 2 x (W + 32) x (H + 32) bytes, which is largest for the
+// longest sides (32767 x 2048): 6 x (2^26 + 32 x 34815 + 1024) = 390 MiB.
+// 16 MiB more cover the decoder's tables and row buffers. Only what a
+// picture's size needs is ever taken, and only the rows its data reaches
+// are touched; beyond the cap (a size no budget picture has) the decode
+// fails as out of memory instead of growing.
+constexpr long kMaxCoefficientPlanes = 3;
+constexpr long kCoefficientBytes = 2;
+constexpr long kMaxBlockPadding = 32;
+constexpr long kMaxSideSum = kMaxImageSide + long(kMaxPicturePixels / kMaxImageSide);
+constexpr long kMaxDecoderMemory =
+    kMaxCoefficientPlanes * kCoefficientBytes *
+        (long(kMaxPicturePixels) + kMaxBlockPadding * kMaxSideSum + kMaxBlockPadding * kMaxBlockPadding) +
+    (16L << 20);
 // Scans a picture may have: common encoders write up to about a dozen.
 // Each scan walks every block of the picture even when its data is a few
 // bytes, so a file of thousands of empty scans would cost that many walks.
@@ -29,7 +44,7 @@ constexpr int kMaxScans = 64;
 struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
-  bool dataEnded;   // libjpeg warned that the data ran out or hit a marker
+  bool dataEnded;   // libjpeg warned that the data ran out, hit a marker or broke
   int failure;      // the message code of the error that ended the decode
 };
 
@@ -51,6 +66,9 @@ struct JpegReader {
   FileInput input;
   bool created = false;
   JDIMENSION rowsCopied = 0;  // rows of the image that hold decoded pixels
+  // Rows made of the file's data: fewer than the height when an
+  // arithmetic-coded scan reached a marker before its last row.
+  JDIMENSION dataRows = 0;
 };
 
 void StartInput(j_decompress_ptr) {}
@@ -106,14 +124,44 @@ void ReadFromFile(JpegReader& reader, ByteSource& source) {
   std::longjmp(error->jump, 1);
 }
 void QuietMessage(j_common_ptr) {}
-// Warnings are not shown; the two that say the data ran out (libjpeg then
-// makes up the rest of the picture) or hit a marker in the middle of a
-// scan (it pads the scan with nothing) are noted, so that the decode ends
-// there and keeps what arrived instead of making up every remaining row.
+// Warnings are not shown; those that say the data ran out (libjpeg then
+// makes up the rest of the picture), hit a marker in the middle of a
+// Huffman-coded scan (it pads the scan with nothing) or gave an arithmetic
+// code no picture has (it leaves the rest of the scan empty) are noted, so
+// that the decode ends there and keeps what arrived instead of making up
+// every remaining row.
 void NoteEmit(j_common_ptr common, int level) {
   auto* error = reinterpret_cast<JpegError*>(common->err);
   const int code = error->manager.msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) error->dataEnded = true;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_ARITH_BAD_CODE)) {
+    error->dataEnded = true;
+  }
+}
+
+// Rows of the output that one row of blocks (an iMCU row) makes.
+JDIMENSION RowsPerBlockRow(const jpeg_decompress_struct& info) {
+  return JDIMENSION(info.max_v_samp_factor) * JDIMENSION(info.min_DCT_scaled_size);
+}
+
+// An arithmetic-coded scan that reaches a marker gives no warning: the
+// standard lets an encoder leave out a scan's last bytes when they are 0,
+// so the decoder reads zero bits from the marker on and makes every block
+// still to come of them. A scan cut by a marker thus comes out whole, made
+// up past the cut (a file of a few hundred bytes could make a picture of
+// 37 million pixels). The row of blocks in which the decoder reached the marker is the
+// last that holds the file's data, and the rows after it are left out, as
+// for every other cut. A proper end reaches the marker in the scan's last
+// row of blocks; a restart marker where restarts are due is no end. A scan
+// whose last rows are one flat colour to the end, whose bytes the encoder
+// may leave out, cannot be told from a cut one and loses them likewise.
+void NoteArithmeticEnd(JpegReader& reader) {
+  const jpeg_decompress_struct& info = reader.info;
+  if (!info.arith_code || info.unread_marker == 0) return;
+  if (info.input_iMCU_row >= info.total_iMCU_rows) return;
+  const bool restart = info.unread_marker >= JPEG_RST0 && info.unread_marker <= JPEG_RST0 + 7;
+  if (restart && info.restart_interval != 0) return;
+  const JDIMENSION rows = info.input_iMCU_row * RowsPerBlockRow(info);
+  if (rows < reader.dataRows) reader.dataRows = rows;
 }
 
 bool OutOfMemory(const JpegReader& reader) {
@@ -155,14 +203,18 @@ DecodeOutcome CheckJpeg(JpegReader& reader, ByteSource& source) {
 }
 
 // Moves the scanlines to the rows of `pixels` (R, G, B, 0) until `rows`
-// are done or the data ends; false when it ended.
-bool CopyScanlines(JpegReader& reader, std::uint8_t* pixels, JDIMENSION rows) {
+// are done or the data ends; false when it ended. In a single scan the
+// blocks are decoded as the rows are read, and where its data ends is
+// watched for here.
+bool CopyScanlines(JpegReader& reader, std::uint8_t* pixels, JDIMENSION rows, bool singleScan) {
   const JDIMENSION width = reader.info.output_width;
   JSAMPARRAY line = (*reader.info.mem->alloc_sarray)(
       reinterpret_cast<j_common_ptr>(&reader.info), JPOOL_IMAGE, width * kRgbComponents, 1);
   while (reader.info.output_scanline < rows) {
     std::uint8_t* row = pixels + std::size_t(reader.info.output_scanline) * width * 4;
     if (jpeg_read_scanlines(&reader.info, line, 1) != 1 || reader.error.dataEnded) return false;
+    if (singleScan) NoteArithmeticEnd(reader);
+    if (reader.info.output_scanline > reader.dataRows) return false;  // made of no data
     for (JDIMENSION x = 0; x < width; ++x) {
       row[x * 4] = line[0][x * 3];
       row[x * 4 + 1] = line[0][x * 3 + 1];
@@ -177,7 +229,7 @@ bool CopyScanlines(JpegReader& reader, std::uint8_t* pixels, JDIMENSION rows) {
 bool ReadSingleScan(JpegReader& reader, std::uint8_t* pixels) {
   if (setjmp(reader.error.jump)) return false;
   jpeg_start_decompress(&reader.info);
-  if (!CopyScanlines(reader, pixels, reader.info.output_height)) return false;
+  if (!CopyScanlines(reader, pixels, reader.info.output_height, true)) return false;
   jpeg_finish_decompress(&reader.info);
   return true;
 }
@@ -186,6 +238,8 @@ bool ReadSingleScan(JpegReader& reader, std::uint8_t* pixels) {
 // coefficients first, scan by scan, until it ends, breaks or holds too many
 // scans; then the rows are made from what arrived. When the break came in
 // the first scan, the rows it never reached have no data at all and stay 0.
+// (A later arithmetic-coded scan that reaches a marker early is common and
+// sound: the fine detail of flat parts is all 0 bits.)
 bool ReadScans(JpegReader& reader, std::uint8_t* pixels) {
   if (setjmp(reader.error.jump)) return false;
   reader.info.buffered_image = TRUE;
@@ -193,16 +247,16 @@ bool ReadScans(JpegReader& reader, std::uint8_t* pixels) {
   int status = JPEG_SUSPENDED;
   do {
     status = jpeg_consume_input(&reader.info);
+    if (status == JPEG_ROW_COMPLETED && reader.info.input_scan_number == 1) NoteArithmeticEnd(reader);
   } while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED && !reader.error.dataEnded &&
-           reader.info.input_scan_number <= kMaxScans);
+           reader.dataRows == reader.info.output_height && reader.info.input_scan_number <= kMaxScans);
   const bool whole = status == JPEG_REACHED_EOI;
   const int scan = reader.info.input_scan_number;
-  JDIMENSION rows = reader.info.output_height;
-  if (!whole && scan <= 1) {
+  JDIMENSION rows = reader.dataRows;
+  if (!whole && scan <= 1 && reader.error.dataEnded) {
     // The row of blocks the break came in is made up past it: left out.
     const JDIMENSION blockRows = reader.info.input_iMCU_row > 0 ? reader.info.input_iMCU_row - 1 : 0;
-    const JDIMENSION reached = blockRows * JDIMENSION(reader.info.max_v_samp_factor) *
-                               JDIMENSION(reader.info.min_DCT_scaled_size);
+    const JDIMENSION reached = blockRows * RowsPerBlockRow(reader.info);
     if (reached < rows) rows = reached;
   }
   // A later scan that broke off is shown as far as it came, on top of the
@@ -210,7 +264,7 @@ bool ReadScans(JpegReader& reader, std::uint8_t* pixels) {
   // would do).
   reader.error.dataEnded = false;
   jpeg_start_output(&reader.info, whole || scan <= 1 ? scan : scan - 1);
-  const bool copied = CopyScanlines(reader, pixels, rows);
+  const bool copied = CopyScanlines(reader, pixels, rows, false);
   if (!whole || !copied) return false;
   jpeg_finish_output(&reader.info);
   jpeg_finish_decompress(&reader.info);
@@ -229,6 +283,7 @@ DecodeOutcome ReadJpeg(ByteSource& source, Image& image) {
     outcome = AllocateImage(image, width, height, 24);
   }
   if (outcome == DecodeOutcome::Loaded) {
+    reader.dataRows = reader.info.output_height;
     const bool scans = jpeg_has_multiple_scans(&reader.info);
     std::uint8_t* pixels = image.pixels.data();
     // A partial image is kept all the same, its rows after the break 0; a

@@ -192,13 +192,11 @@ PngCheck OpenWithLibpng(PngReader& reader, ByteSource& source) {
 
 // The direct path for plain files, the kind WritePng makes. libpng inflates
 // a row at a time, which costs a fifth more than inflating the image data
-// as one stream; here the IDAT chunks are gathered and inflated in one call
-// to libdeflate into the buffer, and the rows moved over their filter bytes.
-// Any filter other than None sends the file back to libpng. A chunk whose
-// CRC differs, a zlib error or data ending early ends the read: the whole
-// rows inflated from the data before it stay, the rest is 0. libdeflate
-// makes nothing of a stream it cannot finish, so such data is inflated again
-// with zlib, which keeps what comes before the damage.
+// as one stream; here the IDAT chunks are inflated as one stream into the
+// buffer, and the rows moved over their filter bytes. Any filter other than
+// None sends the file back to libpng. A chunk whose CRC differs, a zlib
+// error or data ending early ends the read: the whole rows inflated from
+// the data before it stay, the rest is 0.
 enum class PlainRead { Done, NeedsLibpng };
 
 constexpr std::size_t kChunkHeaderBytes = 8;
@@ -209,6 +207,13 @@ constexpr std::size_t kGatherPiece = 1 << 16;
 constexpr std::size_t kZlibInputPiece = 1 << 30;
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 constexpr std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+// Image data up to this size is gathered whole and inflated by libdeflate
+// in one call, the fastest way; our own pictures hold at most 5 MiB of it.
+// The gathered data is a second copy of the picture beside its pixels: a
+// picture at the budget whose data hardly packs (a binary text) would hold
+// 256 MiB twice. More data than this is inflated by zlib as it is read, a
+// piece at a time, so that the pixels are the only copy.
+constexpr std::uint64_t kMaxGatheredIdat = std::uint64_t(16) << 20;
 // Deflate makes at most 258 bytes from 2 bits: no stream writes further
 // than this many bytes per byte of input.
 constexpr std::size_t kMaxDeflateExpansion = 1032;
@@ -223,39 +228,59 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-// The image data as the file holds it: the IDAT chunks' data in order.
-struct IdatData {
-  std::vector<std::uint8_t> bytes;
-  // Every chunk was read whole with a matching CRC, and a chunk header
-  // followed them. Otherwise `bytes` ends where the data ended (within a
-  // chunk, whose bytes so far are kept) or before the first chunk whose CRC
-  // differs: data known to be damaged makes no row.
-  bool whole = false;
-};
-
 enum class ChunkRead { Whole, Ended, Damaged };
 
-// Appends one IDAT chunk's data to `out`. Ended (what was read stays in
-// `out`) when the data ends within it; Damaged (nothing of it stays) when
-// its CRC differs.
-ChunkRead AppendChunkData(ByteSource& source, std::uint32_t length, std::vector<std::uint8_t>& out) {
-  const std::size_t start = out.size();
+// Reads one IDAT chunk's data into `sink` a piece at a time: Room(want)
+// gives space for up to `want` bytes, Took(got) says how many arrived
+// there. Ended when the data ends within it (what was read stays in the
+// sink); Damaged, after the sink's Damaged(), when its CRC differs.
+template <typename Sink>
+ChunkRead ReadChunkData(ByteSource& source, std::uint32_t length, Sink& sink) {
+  sink.StartChunk();
   std::uint32_t crc = libdeflate_crc32(0, kIdat, sizeof kIdat);
   while (length > 0) {
     const std::size_t want = std::min<std::size_t>(length, kGatherPiece);
-    const std::size_t old = out.size();
-    out.resize(old + want);
-    const std::size_t got = ReadBytes(source, out.data() + old, want);
-    out.resize(old + got);
-    crc = libdeflate_crc32(crc, out.data() + old, got);
+    std::uint8_t* room = sink.Room(want);
+    const std::size_t got = ReadBytes(source, room, want);
+    sink.Took(got);
+    crc = libdeflate_crc32(crc, room, got);
     length -= static_cast<std::uint32_t>(got);
     if (got < want) return ChunkRead::Ended;
   }
   std::uint8_t stored[kCrcBytes];
   if (ReadBytes(source, stored, kCrcBytes) != kCrcBytes) return ChunkRead::Ended;
   if (BigEndian32(stored) == crc) return ChunkRead::Whole;
-  out.resize(start);
+  sink.Damaged();
   return ChunkRead::Damaged;
+}
+
+// Reads the data of the IDAT chunks that follow the signature into `sink`,
+// up to the first other chunk after them, the first damaged one, or the
+// end of the first chunk after which the sink is Full(). True when every
+// chunk was read whole with a matching CRC and a chunk header followed them
+// (or the sink was full). Otherwise the sink's data ends where the data
+// ended (within a chunk, whose bytes so far are kept) or before the first
+// chunk whose CRC differs: data known to be damaged makes no row.
+template <typename Sink>
+bool WalkIdat(ByteSource& source, Sink& sink) {
+  std::uint64_t position = kSignatureBytes;
+  bool inPlace = false;  // the source stands at `position` already
+  bool seenIdat = false;
+  while (inPlace || SeekTo(source, position)) {
+    std::uint8_t header[kChunkHeaderBytes];
+    if (ReadBytes(source, header, kChunkHeaderBytes) != kChunkHeaderBytes) return false;
+    const std::uint32_t length = BigEndian32(header);
+    if (length > kMaxChunkLength) return false;
+    position += kChunkHeaderBytes + std::uint64_t(length) + kCrcBytes;
+    const bool isIdat = std::memcmp(header + 4, kIdat, sizeof kIdat) == 0;
+    if (!isIdat && seenIdat) return true;
+    inPlace = isIdat;
+    if (!isIdat) continue;
+    seenIdat = true;
+    if (ReadChunkData(source, length, sink) != ChunkRead::Whole) return false;
+    if (sink.Full()) return true;
+  }
+  return false;
 }
 
 // Bytes of IDAT data the source holds in whole chunks: a chunk counts once
@@ -281,39 +306,28 @@ std::uint64_t IdatBytesPresent(ByteSource& source) {
   return present;
 }
 
-// Reads the IDAT chunks that follow the signature, up to the first other
-// chunk after them or the first damaged one. Memory failing ends it like
-// data ending early.
-IdatData GatherIdat(ByteSource& source) {
-  IdatData idat;
-  std::uint64_t position = kSignatureBytes;
-  bool inPlace = false;  // the source stands at `position` already
-  bool seenIdat = false;
-  try {
-    const std::uint64_t present = IdatBytesPresent(source);
-    idat.bytes.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(present, idat.bytes.max_size())));
-    while (inPlace || SeekTo(source, position)) {
-      std::uint8_t header[kChunkHeaderBytes];
-      if (ReadBytes(source, header, kChunkHeaderBytes) != kChunkHeaderBytes) break;
-      const std::uint32_t length = BigEndian32(header);
-      if (length > kMaxChunkLength) break;
-      position += kChunkHeaderBytes + std::uint64_t(length) + kCrcBytes;
-      const bool isIdat = std::memcmp(header + 4, kIdat, sizeof kIdat) == 0;
-      if (!isIdat && seenIdat) {
-        idat.whole = true;
-        break;
-      }
-      inPlace = isIdat;
-      if (!isIdat) continue;
-      seenIdat = true;
-      if (AppendChunkData(source, length, idat.bytes) != ChunkRead::Whole) break;
-    }
-  } catch (const std::bad_alloc&) {
-    idat.whole = false;
+// Gathers the image data into one block, as the file holds it.
+class GatheredIdat {
+ public:
+  explicit GatheredIdat(std::uint64_t present) {
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(present, bytes.max_size())));
   }
-  return idat;
-}
+  void StartChunk() { m_chunkStart = bytes.size(); }
+  std::uint8_t* Room(std::size_t want) {
+    m_pieceStart = bytes.size();
+    bytes.resize(m_pieceStart + want);
+    return bytes.data() + m_pieceStart;
+  }
+  void Took(std::size_t got) { bytes.resize(m_pieceStart + got); }
+  void Damaged() { bytes.resize(m_chunkStart); }
+  bool Full() const { return false; }
+
+  std::vector<std::uint8_t> bytes;
+
+ private:
+  std::size_t m_chunkStart = 0;
+  std::size_t m_pieceStart = 0;
+};
 
 // Inflates with zlib as far as the data allows; gives the bytes made.
 std::size_t InflateWithZlib(const std::vector<std::uint8_t>& packed, std::uint8_t* out,
@@ -343,27 +357,88 @@ struct Inflated {
   std::size_t touched = 0;  // bytes of the output that may have been written, >= made
 };
 
+// Inflates the image data as it is read, a piece at a time, into `out`.
+// Rows made of a chunk that then fails its CRC do not count.
+class StreamedIdat {
+ public:
+  StreamedIdat(std::uint8_t* out, std::size_t size) : m_size(size) {
+    m_open = inflateInit(&m_stream) == Z_OK;
+    m_stream.next_out = out;
+    m_stream.avail_out = static_cast<uInt>(size);
+  }
+  ~StreamedIdat() {
+    if (m_open) inflateEnd(&m_stream);
+  }
+  StreamedIdat(const StreamedIdat&) = delete;
+  StreamedIdat& operator=(const StreamedIdat&) = delete;
+
+  void StartChunk() { m_madeBeforeChunk = Made(); }
+  std::uint8_t* Room(std::size_t) { return m_piece; }
+  void Took(std::size_t got) {
+    m_stream.next_in = m_piece;
+    m_stream.avail_in = static_cast<uInt>(got);
+    while (!Full() && m_stream.avail_in > 0) m_status = inflate(&m_stream, Z_NO_FLUSH);
+  }
+  void Damaged() { m_damagedFrom = m_madeBeforeChunk; }
+  // No more data can change the output: the stream ended, broke, or filled it.
+  bool Full() const { return !m_open || m_status != Z_OK || m_stream.avail_out == 0; }
+
+  Inflated Result() const {
+    const std::size_t touched = Made();
+    return {m_damagedFrom ? *m_damagedFrom : touched, touched};
+  }
+
+ private:
+  std::size_t Made() const { return m_open ? m_size - m_stream.avail_out : 0; }
+
+  z_stream m_stream{};
+  std::size_t m_size;
+  bool m_open = false;
+  int m_status = Z_OK;
+  std::size_t m_madeBeforeChunk = 0;
+  std::optional<std::size_t> m_damagedFrom;
+  std::uint8_t m_piece[kGatherPiece];
+};
+
 // Inflates the image data into `out` (`size` bytes).
-Inflated InflateIdat(const IdatData& idat, std::uint8_t* out, std::size_t size) {
+Inflated InflateIdat(ByteSource& source, std::uint8_t* out, std::size_t size) {
   struct FreeDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
   };
+  const std::uint64_t present = IdatBytesPresent(source);
+  if (present > kMaxGatheredIdat) {
+    const std::unique_ptr<StreamedIdat> streamed(new (std::nothrow) StreamedIdat(out, size));
+    if (streamed == nullptr) return {};  // memory failing makes nothing, as data that never came
+    WalkIdat(source, *streamed);
+    return streamed->Result();
+  }
   Inflated result;
-  if (idat.whole) {
+  std::optional<GatheredIdat> idat;
+  bool whole = false;
+  try {
+    idat.emplace(present);
+    whole = WalkIdat(source, *idat);
+  } catch (const std::bad_alloc&) {  // memory failing ends the data like data ending early
+    if (!idat) return result;
+  }
+  const std::vector<std::uint8_t>& packed = idat->bytes;
+  if (whole) {
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
         libdeflate_alloc_decompressor());
     if (decompressor != nullptr) {
       std::size_t made = 0;
-      const libdeflate_result status = libdeflate_zlib_decompress(
-          decompressor.get(), idat.bytes.data(), idat.bytes.size(), out, size, &made);
+      const libdeflate_result status =
+          libdeflate_zlib_decompress(decompressor.get(), packed.data(), packed.size(), out, size, &made);
       if (status == LIBDEFLATE_SUCCESS) return {made, std::min(size, made + kLibdeflateOverrun)};
       // What libdeflate left is undefined, but it wrote no further than
       // the data could make.
-      const std::size_t input = std::min(idat.bytes.size(), size);
+      const std::size_t input = std::min(packed.size(), size);
       result.touched = std::min(size, input * kMaxDeflateExpansion + kLibdeflateOverrun);
     }
   }
-  result.made = InflateWithZlib(idat.bytes, out, size);
+  // libdeflate makes nothing of a stream it cannot finish; zlib keeps what
+  // comes before the damage.
+  result.made = InflateWithZlib(packed, out, size);
   result.touched = std::max(result.touched, result.made);
   return result;
 }
@@ -375,7 +450,7 @@ PlainRead ReadPlainRows(ByteSource& source, Image& image) {
   const std::size_t height = static_cast<std::size_t>(image.height);
   const std::size_t bytes = rowBytes * height;
   image.pixels.resize(bytes + height);
-  const Inflated inflated = InflateIdat(GatherIdat(source), image.pixels.data(), bytes + height);
+  const Inflated inflated = InflateIdat(source, image.pixels.data(), bytes + height);
   const std::size_t rows = inflated.made / (rowBytes + 1);
   std::uint8_t* pixels = image.pixels.data();
   for (std::size_t y = 0; y < rows; ++y) {

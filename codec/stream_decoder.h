@@ -38,6 +38,12 @@ struct DecodedStream {
 // picture is Foreign and gives DecodeText of it (an icon: nothing).
 DecodedStream DecodeStream(const Image& image);
 
+// The same, consuming the picture: `image` is left empty, and the rows the
+// decode has read go back to the system as it goes on, so that the picture
+// and its text together take little more memory than the larger of the two
+// (a picture at the budget and its full text: about 260 MiB, not 512).
+DecodedStream DecodeStream(Image&& image);
+
 // Walks `image` in stream order (rows 1.., columns 1..) and returns
 // DecodedText: the bytes after the stream marker up to the stream's end,
 // zero bytes left out; an image without marker is read to its end. Empty

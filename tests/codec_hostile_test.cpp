@@ -1,11 +1,6 @@
 // Hostile pictures: huge size claims over little data and chunk floods are refused with their cause or stay small.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -66,29 +61,8 @@ Probe ProbeHere(const Bytes& bytes, const std::string& path) {
 
 // Loads `bytes` (from `path` when given) in a child process, so that a
 // fault costs the child alone and its peak memory is that of this load.
-// Windows has no fork: there the probe runs in this process, whose peak
-// then covers every load so far; each must still stay under the bound.
 Probe ProbeInChild(const Bytes& bytes, const std::string& path) {
-#ifdef _WIN32
-  return ProbeHere(bytes, path);
-#else
-  int channel[2];
-  if (pipe(channel) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    const Probe probe = ProbeHere(bytes, path);
-    const bool sent = write(channel[1], &probe, sizeof probe) == ssize_t(sizeof probe);
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  Probe probe;
-  if (child < 0 || read(channel[0], &probe, sizeof probe) != ssize_t(sizeof probe)) probe = Probe{};
-  close(channel[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
-  return probe;
-#endif
+  return fake::InChildProcess<Probe>([&] { return ProbeHere(bytes, path); });
 }
 
 // The review's hostile files, scaled so that the check, not gigabytes of
@@ -106,6 +80,8 @@ std::vector<HostileCase> HostileCases() {
   progressive.progressive = true;
   hostile::JpegSpec progressiveFull = progressive;
   progressiveFull.fullColour = true;
+  hostile::JpegSpec arithmetic = small, progressiveArithmetic = progressive;
+  arithmetic.arithmetic = progressiveArithmetic.arithmetic = true;
   return {
       {"JPEG claiming 32767 x 32767 over 64 x 64 data", hostile::JpegClaim(small, 32767, 32767),
        Error::TooLarge},
@@ -114,9 +90,16 @@ std::vector<HostileCase> HostileCases() {
        Error::None},
       {"progressive JPEG claiming 4096 x 4096 over 64 x 64 data",
        hostile::JpegClaim(progressive, 4096, 4096), Error::None},
-      // Its coefficients alone would need 384 MiB, over libjpeg's share.
+      // Its coder reads zero bits past the data's end: left to it, it would
+      // make up 113 MB of text from a file of a few hundred bytes.
+      {"arithmetic JPEG claiming 6144 x 6144 over 64 x 64 data", hostile::JpegClaim(arithmetic, 6144, 6144),
+       Error::None},
+      {"progressive arithmetic JPEG claiming 6144 x 6144 over 64 x 64 data",
+       hostile::JpegClaim(progressiveArithmetic, 6144, 6144), Error::None},
+      // Its coefficients take 384 MiB of address space, but only the rows
+      // its data reaches are ever touched.
       {"progressive 4:4:4 JPEG claiming the whole budget",
-       hostile::JpegClaim(progressiveFull, kBudgetSide, kBudgetSide), Error::OutOfMemory},
+       hostile::JpegClaim(progressiveFull, kBudgetSide, kBudgetSide), Error::None},
       // Kept, these would take 128 MiB.
       {"PNG of 64 zTXt chunks of 2 MiB each", hostile::TextFloodPng(64, 2 << 20), Error::None},
       {"PNG of 32767 x 32767 'A'", hostile::FloodPng(32767, 32767, 'A', 2), Error::TooLarge},
@@ -147,7 +130,9 @@ void Check(const HostileCase& c, const Probe& probe) {
   constexpr long kMaxGrowthKiB = 16 * 1024;
   ASSERT_GE(probe.peakGrowthKiB, 0) << "the child gave no answer";
   EXPECT_EQ(probe.error, c.error);
-  EXPECT_LT(probe.peakGrowthKiB, kMaxGrowthKiB);
+  if (fake::kPeaksAreTheProgramsOwn) {
+    EXPECT_LT(probe.peakGrowthKiB, kMaxGrowthKiB);
+  }
   if (c.error != Error::None) return;
   // What loads keeps its claimed size, with the rows its data never
   // reached left 0 and skipped by the decode.

@@ -285,6 +285,22 @@ PixelBytes PixelsOf(const PngSpec& spec) {
 
 Bytes Cut(const Bytes& bytes, std::size_t keep) { return Bytes(bytes.begin(), bytes.begin() + keep); }
 
+// A plain 8-bit RGBA PNG of side x side noise in stored deflate blocks:
+// more image data than the reader gathers whole (it is inflated as it is
+// read), in IDAT chunks of 64 KiB. `pixels` receives what it holds.
+Bytes LargeNoisePng(std::uint32_t side, PixelBytes& pixels) {
+  const std::size_t rowBytes = std::size_t(side) * 4;
+  pixels.resize(rowBytes * side);
+  std::uint32_t noise = 3;
+  const auto fill = [&](std::uint32_t y, std::uint8_t* row) {
+    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 16);
+    std::copy(row, row + rowBytes, pixels.begin() + std::ptrdiff_t(y * rowBytes));
+  };
+  Bytes png = hostile::PngStart(side, side);
+  hostile::AppendImageData(png, hostile::DeflateRows(side, rowBytes, fill, Z_NO_COMPRESSION));
+  return png;
+}
+
 TEST(LoadImage, WholeRowsTellWhichRowsArrived) {
   const Image own = NoiseImage();
   const Result<std::string> encoded = EncodePng(own);
@@ -321,6 +337,16 @@ TEST(LoadImage, WholeRowsTellWhichRowsArrived) {
     }
   }
 
+  PixelBytes largePixels;
+  const Bytes large = LargeNoisePng(2200, largePixels);
+  ASSERT_GT(large.size(), std::size_t(16) << 20);
+  const std::vector<std::size_t> largeChunks = codec_fixtures::ChunkOffsets(large, "IDAT");
+  const auto largeDamaged = [&](std::size_t chunk) {
+    Bytes png = large;
+    codec_fixtures::DamageChunk(png, largeChunks[chunk]);
+    return png;
+  };
+
   constexpr int kTheRowsThatMatch = -1;  // some rows, not all: exactly those equal to the original
   struct Case {
     const char* name;
@@ -341,6 +367,12 @@ TEST(LoadImage, WholeRowsTellWhichRowsArrived) {
       {"interlaced file cut in its early passes", Cut(interlaced, interlaced.size() / 4), &noisePixels, 0, 0},
       {"16 bits, the last CRC wrong after the last row", deepCrcWrong, &deepPixels, 4, 5},
       {"16 bits whole", deep, &deepPixels, 5, 5},
+      {"large file whole", large, &largePixels, 2200, 2200},
+      {"large file cut at half", Cut(large, large.size() / 2), &largePixels, kTheRowsThatMatch, 0},
+      {"large file, an IDAT chunk's CRC wrong mid-way", largeDamaged(largeChunks.size() / 2), &largePixels,
+       kTheRowsThatMatch, 0},
+      {"large file, the last IDAT chunk's CRC wrong", largeDamaged(largeChunks.size() - 1), &largePixels,
+       kTheRowsThatMatch, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -645,6 +677,131 @@ TEST(LoadImage, ProgressiveJpegLoadsWholeAndCutKeepsTheScansThatArrived) {
       EXPECT_NEAR(rough.g, want.g, 60) << x << "," << y;
       EXPECT_GT(rough.r + rough.g + rough.b, 0) << x << "," << y;
     }
+  }
+}
+
+
+// Where the entropy-coded data of the scan whose header starts at the n-th
+// SOS marker (from 0) begins, and where the marker after it stands.
+struct ScanData {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+ScanData FindScan(const Bytes& jpeg, int n) {
+  ScanData scan;
+  for (std::size_t i = 2; i + 3 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA || n-- > 0) continue;
+    scan.begin = i + 2 + (std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    break;
+  }
+  for (std::size_t i = scan.begin; scan.begin != 0 && i + 1 < jpeg.size(); ++i) {
+    const bool restart = jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7;
+    if (jpeg[i] == 0xFF && jpeg[i + 1] != 0 && !restart) {
+      scan.end = i;
+      break;
+    }
+  }
+  return scan;
+}
+
+// The JPEG's first `keep` bytes, then an end-of-image marker: its data cut
+// by a marker, as a file joined from a broken copy would be.
+Bytes CutByMarker(const Bytes& jpeg, std::size_t keep) {
+  Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(keep));
+  if (!cut.empty() && cut.back() == 0xFF) cut.pop_back();  // no marker of a stuffed byte
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  return cut;
+}
+
+struct ArithmeticCase {
+  const char* name;
+  hostile::JpegSpec spec;
+};
+
+std::vector<ArithmeticCase> ArithmeticCases() {
+  const hostile::JpegSpec base{.width = 96, .height = 160, .arithmetic = true};
+  hostile::JpegSpec progressive = base, restarts = base, fullColour = base;
+  progressive.progressive = true;
+  restarts.restartRows = 1;
+  fullColour.fullColour = true;
+  return {{"sequential", base},
+          {"progressive", progressive},
+          {"restart every row", restarts},
+          {"4:4:4", fullColour}};
+}
+
+TEST(LoadImage, ArithmeticJpegLoadsAsItsHuffmanTwin) {
+  for (const ArithmeticCase& c : ArithmeticCases()) {
+    SCOPED_TRACE(c.name);
+    hostile::JpegSpec huffmanSpec = c.spec;
+    huffmanSpec.arithmetic = false;
+    const Bytes arithmetic = hostile::MakeJpeg(c.spec), huffman = hostile::MakeJpeg(huffmanSpec);
+    ASSERT_NE(arithmetic, huffman);
+    const Result<Image> a = LoadImageMemory(arithmetic.data(), arithmetic.size());
+    const Result<Image> h = LoadImageMemory(huffman.data(), huffman.size());
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(h.ok());
+    // The same coefficients, coded another way: the same pixels, every row whole.
+    EXPECT_EQ(a.value.pixels, h.value.pixels);
+    EXPECT_GE(a.value.wholeRows, c.spec.height);
+    EXPECT_GE(a.value.filledRows, c.spec.height);
+  }
+}
+
+// An arithmetic coder that meets a marker reads zero bits from there on
+// without a word, and would make up every block still to come.
+TEST(LoadImage, ArithmeticJpegCutByAMarkerKeepsOnlyTheRowsItsDataReached) {
+  for (const ArithmeticCase& c : ArithmeticCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes whole = hostile::MakeJpeg(c.spec);
+    const ScanData scan = FindScan(whole, 0);  // the first scan: every row's first data
+    ASSERT_LT(scan.begin, scan.end);
+    const Bytes cut = CutByMarker(whole, scan.begin + (scan.end - scan.begin) * 2 / 5);
+    const Result<Image> reference = LoadImageMemory(whole.data(), whole.size());
+    const Result<Image> loaded = LoadImageMemory(cut.data(), cut.size());
+    fake::TempDir dir;
+    codec_fixtures::WriteBytes(dir.File("cut.jpg"), cut);
+    const Result<Image> fromFile = LoadImageFile(dir.File("cut.jpg"));
+    ASSERT_TRUE(reference.ok());
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_TRUE(fromFile.ok());
+    const Image& image = loaded.value;
+    EXPECT_EQ(fromFile.value.pixels, image.pixels);
+    EXPECT_GT(image.filledRows, 0);
+    EXPECT_LT(image.filledRows, c.spec.height * 3 / 4);
+    EXPECT_EQ(image.wholeRows, c.spec.progressive ? 0 : image.filledRows);
+    const std::size_t rowBytes = std::size_t(image.width) * 4;
+    const auto rowAt = [&](const Image& of, int y) { return of.pixels.begin() + std::ptrdiff_t(y * rowBytes); };
+    EXPECT_TRUE(std::all_of(rowAt(image, image.filledRows), image.pixels.end(),
+                            [](std::uint8_t b) { return b == 0; }))
+        << "the rows after the cut stay 0";
+    // The rows of blocks before the one the cut came in are the file's own,
+    // but for the last, whose colours are smoothed into the next one's.
+    const int sure = std::max(0, image.filledRows - 2 * 16);
+    EXPECT_GT(sure, 0);
+    if (!c.spec.progressive) {
+      EXPECT_TRUE(std::equal(rowAt(image, 0), rowAt(image, sure), rowAt(reference.value, 0)));
+    }
+    EXPECT_LE(DecodeText(image).size(), std::size_t(image.filledRows) * image.width * 3);
+  }
+}
+
+// A later scan adds detail to rows the first one made: cut, it costs detail,
+// never a row.
+TEST(LoadImage, ArithmeticJpegCutInALaterScanKeepsEveryRow) {
+  const hostile::JpegSpec spec{.width = 96, .height = 160, .progressive = true, .arithmetic = true};
+  const Bytes whole = hostile::MakeJpeg(spec);
+  const ScanData scan = FindScan(whole, 3);
+  ASSERT_LT(scan.begin, scan.end);
+  const Bytes cut = CutByMarker(whole, (scan.begin + scan.end) / 2);
+  const Result<Image> reference = LoadImageMemory(whole.data(), whole.size());
+  const Result<Image> loaded = LoadImageMemory(cut.data(), cut.size());
+  ASSERT_TRUE(reference.ok());
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_GE(loaded.value.filledRows, spec.height);
+  for (std::size_t i = 0; i < loaded.value.pixels.size(); i += 4 * 37) {
+    EXPECT_NEAR(loaded.value.pixels[i], reference.value.pixels[i], 60) << i;
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(ResultWindowTest, ZeroBytesAreShownCountedSavedAndTheirLossOnTheClipboard
               platform.PushClick(ui::kResultWindow, ui::kSaveTextButton);
             },
             Click(ui::kCopyTextButton)});
-  EXPECT_EQ(shown, "a\u2400b\u2400\u2400c\n");
+  EXPECT_EQ(shown, "a\u2592b\u2592\u2592c\n");
   EXPECT_EQ(ReadWholeFile(Path("texts/binary.txt")), binary);
   EXPECT_EQ(platform.clipboard, "abc\r\n");
   ASSERT_EQ(platform.messageBoxes.size(), 3u);

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EmptiedText", "abc\r\n", "", "", TextEncoding::Utf8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A zero byte is shown as U+2400 and, in an edited text, written back as
+// A zero byte is shown as U+2592 and, in an edited text, written back as
 // a zero byte, in either encoding.
 TEST(TextBytes, ZeroBytesAreShownAsASignAndComeBackFromAnEdit) {
   for (const std::string& bytes : {std::string("x\0y\r\n\0", 6), std::string("\xE9\0\xFF\0", 4)}) {
@@ -125,7 +125,7 @@ TEST(TextBytes, ZeroBytesAreShownAsASignAndComeBackFromAnEdit) {
     EXPECT_EQ(edited.encoding, shown.encoding);
   }
   // Without zero bytes in the original, the sign is a character like any other.
-  EXPECT_EQ(ui::BytesFromEditor(ui::ShowBytes("a"), "a\u2400").bytes, "a\u2400");
+  EXPECT_EQ(ui::BytesFromEditor(ui::ShowBytes("a"), "a\u2592").bytes, "a\u2592");
 }
 
 TEST(TextBytes, ClipboardTextIsUtf8WhateverTheEncoding) {

@@ -19,10 +19,12 @@ struct ShownText {
   std::size_t zeroBytes = 0;  // zero bytes in `original`, each shown as kZeroByteSign
 };
 
-// The sign that stands for a zero byte in the editor (U+2400, "SYMBOL FOR
-// NULL"): editors end a text at a zero byte or drop it, and the clipboard
-// cannot hold one.
-inline constexpr char32_t kZeroByteSign = 0x2400;
+// The sign that stands for a zero byte in the editor (U+2592, "MEDIUM
+// SHADE"): editors end a text at a zero byte or drop it, and the clipboard
+// cannot hold one. U+2400, the symbol made for it, is in none of the usual
+// fonts (Liberation, DejaVu, Windows' Arial and Courier New); this sign is in
+// every one of them.
+inline constexpr char32_t kZeroByteSign = 0x2592;
 
 // Shows `bytes` as UTF-8 when they are valid UTF-8, else as Windows-1252
 // (the five bytes that code page leaves undefined become U+0081, U+008D,

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -98,6 +99,50 @@ inline Bytes FloodPng(std::uint32_t width, std::uint32_t height, std::uint8_t va
   return png;
 }
 
+// `rows` rows of `rowBytes` bytes, each made by fill(y, row) behind filter
+// byte 0 (None), deflated at `level` as one zlib stream a row at a time: a
+// picture of hundreds of MiB costs little memory to make.
+template <typename Fill>
+inline Bytes DeflateRows(std::uint32_t rows, std::size_t rowBytes, Fill fill, int level = 1) {
+  Bytes row(1 + rowBytes, 0), out(std::size_t(1) << 20), packed;
+  z_stream stream{};
+  if (deflateInit(&stream, level) != Z_OK) return {};
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    fill(y, row.data() + 1);
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      status = deflate(&stream, flush);
+      packed.insert(packed.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  }
+  deflateEnd(&stream);
+  return packed;
+}
+
+// An 8-bit RGBA PNG of width x height whose every byte is `value`: a full
+// text as the pixel rules read it. With `lengthHeader` its first five
+// stream pixels (row 1, columns 1 to 5) hold the encoder's length header
+// for all its data pixels and the stream marker: a Letterloom picture
+// whose text fills it.
+inline Bytes FullTextPng(std::uint32_t width, std::uint32_t height, std::uint8_t value,
+                         bool lengthHeader) {
+  const std::uint64_t textBytes = 4 * (std::uint64_t(width - 1) * (height - 1) - 5);
+  std::string header = std::to_string(textBytes);
+  header.insert(0, 16 - header.size(), '0');
+  header += "[<#]";
+  Bytes png = PngStart(width, height);
+  AppendImageData(png, DeflateRows(height, std::size_t(width) * 4, [&](std::uint32_t y, std::uint8_t* row) {
+    std::fill(row, row + std::size_t(width) * 4, value);
+    if (lengthHeader && y == 1) std::copy(header.begin(), header.end(), row + 4);
+  }));
+  return png;
+}
+
 // A 2 x 2 RGBA PNG of 'A' behind `chunks` zTXt chunks that each inflate to
 // `inflatedBytes`.
 inline Bytes TextFloodPng(int chunks, std::uint64_t inflatedBytes) {
@@ -111,13 +156,17 @@ inline Bytes TextFloodPng(int chunks, std::uint64_t inflatedBytes) {
 }
 
 // What MakeJpeg makes: width x height of 3 components in a pattern of
-// colours, the colour planes halved both ways (4:2:0) unless `fullColour`.
+// colours, the colour planes halved both ways (4:2:0) unless `fullColour`;
+// arithmetic-coded instead of Huffman-coded when `arithmetic`, with a
+// restart marker every `restartRows` rows of blocks when that is not 0.
 struct JpegSpec {
   int width = 64;
   int height = 64;
   bool progressive = false;
   bool fullColour = false;
   int quality = 90;
+  bool arithmetic = false;
+  int restartRows = 0;
 };
 
 inline Bytes MakeJpeg(const JpegSpec& spec) {
@@ -136,6 +185,8 @@ inline Bytes MakeJpeg(const JpegSpec& spec) {
   jpeg_set_quality(&info, spec.quality, TRUE);
   if (spec.fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   if (spec.progressive) jpeg_simple_progression(&info);
+  info.arith_code = spec.arithmetic ? TRUE : FALSE;
+  info.restart_in_rows = spec.restartRows;
   jpeg_start_compress(&info, TRUE);
   std::vector<std::uint8_t> row(std::size_t(spec.width) * 3);
   while (info.next_scanline < info.image_height) {
@@ -155,12 +206,14 @@ inline Bytes MakeJpeg(const JpegSpec& spec) {
   return out;
 }
 
-// Rewrites the size in a JPEG's frame header (SOF0 or SOF2) so that it
-// claims width x height over the scan data it holds; false when there is
-// no such header.
+// Rewrites the size in a JPEG's frame header (SOF0, SOF2, SOF9 or SOF10:
+// Huffman or arithmetic, sequential or progressive) so that it claims
+// width x height over the scan data it holds; false when there is no such
+// header.
 inline bool ClaimJpegSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] != 0xFF || (jpeg[i + 1] != 0xC0 && jpeg[i + 1] != 0xC2)) continue;
+    const std::uint8_t m = jpeg[i + 1];
+    if (jpeg[i] != 0xFF || (m != 0xC0 && m != 0xC2 && m != 0xC9 && m != 0xCA)) continue;
     jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
     jpeg[i + 6] = static_cast<std::uint8_t>(height);
     jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
