@@ -133,7 +133,9 @@ TEST(BudgetMemory, ImageDataThatHardlyPacksIsNotHeldBesideThePixels) {
   ASSERT_GE(d.peakGrowthKiB, 0) << "the child gave no answer";
   EXPECT_EQ(d.error, Error::None);
   EXPECT_EQ(d.textBytes, std::uint64_t(kSide - 1) * (kSide - 1) * 4);
-  if (fake::kPeaksAreTheProgramsOwn) {
+  // The test held the whole file itself a moment before: only a peak of the
+  // work's own tells whether the loader held it too.
+  if (fake::kPeaksAreTheProgramsOwn && fake::kWorkHasItsOwnPeak) {
     EXPECT_LT(d.peakGrowthKiB, kPixelsKiB + kWorkingKiB) << "the image data gathered beside the pixels";
   }
 }

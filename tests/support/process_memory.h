@@ -33,6 +33,14 @@ inline constexpr bool kPeaksAreTheProgramsOwn = true;
 inline constexpr bool kPeaksAreTheProgramsOwn = true;
 #endif
 
+// Whether InChildProcess runs its work in a process of its own, whose peak
+// is that of the work alone; on Windows it is this process's peak so far.
+#ifdef _WIN32
+inline constexpr bool kWorkHasItsOwnPeak = false;
+#else
+inline constexpr bool kWorkHasItsOwnPeak = true;
+#endif
+
 // Resident memory of this process in bytes; 0 when it cannot be told.
 inline std::size_t ResidentBytes() {
 #ifdef _WIN32
