@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace app {
@@ -15,6 +16,7 @@ struct RewriteCase {
   std::string input;
   std::string output;
 };
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsRewrite : public ::testing::TestWithParam<RewriteCase> {};
 

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "app/message_catalogue.h"
 #include "jobs/text_to_image.h"
@@ -114,6 +115,8 @@ struct Unloadable {
   std::function<void(const std::string& path)> make;  // nothing: the name stays missing
   std::function<std::string(const app::MessageCatalogue&)> cause;
 };
+
+void PrintTo(const Unloadable& c, std::ostream* os) { *os << c.name; }
 
 class UnloadableTest : public ImageToTextTest, public ::testing::WithParamInterface<Unloadable> {};
 

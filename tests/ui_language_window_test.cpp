@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ TEST_F(LanguageWindowTest, OpensATitleBarOnlyWindowAndDecodesTheThreeFlags) {
   EXPECT_EQ(spec.title, "Letterloom Language");
   EXPECT_EQ(spec.clientWidth, 117);
   EXPECT_EQ(spec.clientHeight, 56);
-  EXPECT_EQ(spec.style, platform::kTitleBar);
+  // Escape is its close request, as the close box would be if it had one.
+  EXPECT_EQ(spec.style, platform::kTitleBar | platform::kEscapeCloses);
   EXPECT_TRUE(spec.centred);
   for (int image : {29, 30, 31}) {
     ASSERT_EQ(platform.images.count(image), 1u) << image;
@@ -53,7 +55,7 @@ TEST_F(LanguageWindowTest, OpensATitleBarOnlyWindowAndDecodesTheThreeFlags) {
   }
 }
 
-TEST_F(LanguageWindowTest, FlagButtonsCarryTheirGroupAsTooltipAndExitHasItsBalloon) {
+TEST_F(LanguageWindowTest, FlagButtonsCarryTheirGroupAsTooltipAndNameAndExitHasItsBalloon) {
   struct Expected {
     int number;
     platform::GadgetKind kind;
@@ -82,6 +84,8 @@ TEST_F(LanguageWindowTest, FlagButtonsCarryTheirGroupAsTooltipAndExitHasItsBallo
       }
       EXPECT_EQ(got.text, expected[i].text);
       EXPECT_EQ(got.toolTip, expected[i].toolTip);
+      // A screen reader names a flag by its group, as the tooltip does; Exit by its caption.
+      EXPECT_EQ(got.spec.accessibleName, expected[i].toolTip);
     }
     EXPECT_EQ(platform.gadget(28).balloonTip, "Click here to leave Letterloom 2");
     EXPECT_EQ(platform.gadget(28).balloonWidth, ui::kBalloonTipWidth);
@@ -95,6 +99,7 @@ struct FlagCase {
   std::string language;
   int groupIndex;
 };
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << "flag gadget " << c.gadget; }
 
 class FlagChoiceTest : public LanguageWindowTest, public ::testing::WithParamInterface<FlagCase> {};
 

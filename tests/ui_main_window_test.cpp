@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,41 @@ TEST_F(MainWindowTest, BuildsEveryGadgetInCreationOrderWithFontsAndColours) {
   EXPECT_EQ(platform.gadget(22).balloonWidth, ui::kBalloonTipWidth);
 }
 
+// What a screen reader says for a gadget: the name given to it, else its caption.
+std::string SpokenName(const fake::GadgetRecord& gadget) {
+  return gadget.spec.accessibleName.empty() ? gadget.text : gadget.spec.accessibleName;
+}
+
+// Every gadget says something, in the chosen language: the banner, "@", "?"
+// and the status line by names of their own, the rest by their captions;
+// no name holds markup.
+TEST_F(MainWindowTest, EveryGadgetHasANameInTheChosenLanguage) {
+  std::map<int, std::set<std::string>> namesSeen;
+  for (const char* language : {app::kFrench, app::kEnglish, app::kDeutsch}) {
+    SCOPED_TRACE(language);
+    session.catalogue = app::FillCatalogue(language, session.state.VersionString, "contacts");
+    const app::MessageCatalogue& msg = session.catalogue;
+    const std::map<int, std::string> ownNames = {{ui::kBannerImage, msg.MsgBannerName},
+                                                 {ui::kUpdateButton, msg.MsgUpdateTip},
+                                                 {ui::kInfoButton, msg.MsgInfoName},
+                                                 {ui::kStatusLine, msg.MsgStatusLineName}};
+    ASSERT_TRUE(ui::OpenMainWindow(session));
+    for (const fake::GadgetRecord* gadget : platform.GadgetsOf(ui::kMainWindow)) {
+      const int number = gadget->spec.number;
+      SCOPED_TRACE(number);
+      const auto own = ownNames.find(number);
+      EXPECT_EQ(gadget->spec.accessibleName, own != ownNames.end() ? own->second : "");
+      const std::string spoken = SpokenName(*gadget);
+      EXPECT_FALSE(spoken.empty());
+      EXPECT_EQ(spoken.find('<'), std::string::npos) << spoken;  // no markup
+      namesSeen[number].insert(spoken);
+    }
+    platform.CloseWindow(ui::kMainWindow);
+  }
+  EXPECT_EQ(namesSeen.size(), 9u);
+  for (int named : {ui::kInfoButton, ui::kStatusLine}) EXPECT_EQ(namesSeen.at(named).size(), 3u) << named;
+}
+
 TEST_F(MainWindowTest, OpensCentredFixedWindowWithBannerThenTipThenColoursWindowLast) {
   ASSERT_TRUE(ui::OpenMainWindow(session));
   const platform::WindowSpec& spec = platform.windows.at(ui::kMainWindow).spec;
@@ -104,6 +142,7 @@ struct LoopCase {
   std::vector<std::string> jobsRun;
   int infoShownAfter;
 };
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << "gadget " << c.gadget; }
 
 class MainLoopRulesTest : public fake::SessionFixture {
  protected:
