@@ -1,13 +1,19 @@
 // letterloom-cli: encodes a text file into a PNG and decodes such a PNG back, from a shell.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codec/codec_error.h"
 #include "codec/encode_stream.h"
+#include "codec/image_buffer.h"
 #include "codec/image_loader.h"
 #include "codec/png_writer.h"
 #include "codec/stream_decoder.h"
@@ -28,19 +34,38 @@ constexpr char kProgram[] = "letterloom-cli";
 constexpr char kStdio[] = "-";
 
 constexpr char kPixelRules[] = "--pixel-rules";
+constexpr char kEndOfOptions[] = "--";
+
+// The most `decode -` reads from standard input. A pipe cannot be loaded
+// as it arrives, so the picture is read whole first and loaded from
+// memory; the bound is that of the pixel budget: 4 bytes a pixel of
+// kMaxPicturePixels (256 MiB) and 16 MiB more. Any 8-bit RGBA PNG within the
+// budget fits, even one stored without compression (its row filter bytes
+// and its deflate and chunk framing come to well under 1 MiB), with room for
+// metadata chunks; so does a 32-bit BMP, and a JPEG is far smaller. Only a
+// 16-bit picture near the budget stored without compression is larger: it
+// is refused, and loads when given as a file.
+constexpr std::size_t kMaxStandardInputPicture = 4 * codec::kMaxPicturePixels + (std::size_t(16) << 20);
 
 constexpr char kUsage[] =
     "usage: letterloom-cli encode INPUT OUTPUT\n"
     "       letterloom-cli decode [--pixel-rules] INPUT [OUTPUT]\n"
-    "       letterloom-cli --help | --version\n";
+    "       letterloom-cli -h | --help | --version\n";
 
 constexpr char kHelp[] =
     "\n"
     "  encode INPUT OUTPUT    writes the PNG holding the bytes of INPUT to OUTPUT\n"
     "                         (\"-\" as INPUT reads standard input)\n"
     "  decode [--pixel-rules] INPUT [OUTPUT]  writes the text held by the PNG\n"
-    "                         INPUT to OUTPUT (standard output when OUTPUT is\n"
-    "                         absent or \"-\")\n"
+    "                         INPUT to OUTPUT (\"-\" as INPUT reads standard\n"
+    "                         input; standard output when OUTPUT is absent or\n"
+    "                         \"-\")\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help             prints this text\n"
+    "  --version              prints the program's name and version\n"
+    "  --                     ends the options: a later argument that starts\n"
+    "                         with \"-\" is a file name\n"
     "\n"
     "decode gives back exactly the bytes encode took, zero bytes included, by\n"
     "the length the picture records. A picture cut short or damaged before its\n"
@@ -63,8 +88,9 @@ int Fail(int code, const std::string& file, const std::string& cause) {
   return code;
 }
 
-int Usage() {
-  std::fputs(kUsage, stderr);
+// A usage error: what was wrong, then the usage lines.
+int Usage(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s", kProgram, what.c_str(), kUsage);
   return kExitUsage;
 }
 
@@ -116,25 +142,123 @@ int Encode(const std::string& input, const std::string& output) {
 // How a picture without a Letterloom stream is taken.
 enum class ForeignPictures { Refused, ByPixelRules };
 
-int Decode(const std::string& input, const std::string& output, ForeignPictures foreign) {
-  codec::Result<codec::Image> loaded = codec::LoadImageFile(input);
-  if (loaded.error == codec::Error::TooLarge) {  // the picture, not a text, is over the limits
-    return Fail(kExitFile, input, "picture too large: over " + std::to_string(codec::kMaxPicturePixels) +
-                                      " pixels or a side over " + std::to_string(codec::kMaxImageSide));
+// All of standard input, when it holds at most `maxBytes`: EFBIG, with no
+// more than a piece over maxBytes read, when it holds more; ENOMEM when
+// the memory for it cannot be had.
+sysio::FileContent ReadStandardInput(std::size_t maxBytes) {
+  sysio::FileContent content;
+  const std::optional<std::uint64_t> size = sysio::RegularFileSize(stdin);
+  if (size && *size > maxBytes) {
+    content.status = sysio::IoStatus::Failure(EFBIG);
+    return content;
   }
-  if (!loaded.ok()) return FailWith(loaded.error, input, loaded.cause);
-  const codec::DecodedStream decoded = codec::DecodeStream(loaded.value);
-  loaded.value = codec::Image{};  // the picture's memory goes before the output's
+  try {
+    if (size) content.bytes.reserve(static_cast<std::size_t>(*size));
+    std::vector<char> piece(std::size_t(1) << 20);
+    for (;;) {
+      const std::size_t got = std::fread(piece.data(), 1, piece.size(), stdin);
+      if (got > maxBytes - content.bytes.size()) {
+        content.status = sysio::IoStatus::Failure(EFBIG);
+        break;
+      }
+      content.bytes.append(piece.data(), got);
+      if (got == piece.size()) continue;
+      if (std::ferror(stdin)) content.status = sysio::IoStatus::Failure(errno);
+      break;
+    }
+  } catch (const std::bad_alloc&) {
+    content.status = sysio::IoStatus::Failure(ENOMEM);
+  }
+  if (!content.status) content.bytes = std::string();
+  return content;
+}
+
+// The picture INPUT names, or standard input's ("-"), read whole first.
+codec::Result<codec::Image> LoadInput(const std::string& input) {
+  if (input != kStdio) return codec::LoadImageFile(input);
+  const sysio::FileContent read = ReadStandardInput(kMaxStandardInputPicture);
+  if (read.status.code() == ENOMEM) return codec::Result<codec::Image>::Failure(codec::Error::OutOfMemory);
+  if (!read.status) return codec::Result<codec::Image>::Failure(codec::Error::CannotRead, read.status);
+  // The bytes read go as the picture is returned, before its text is taken.
+  return codec::LoadImageMemory(read.bytes.data(), read.bytes.size());
+}
+
+int Decode(const std::string& input, const std::string& output, ForeignPictures foreign) {
+  const std::string inputName = input == kStdio ? "standard input" : input;
+  codec::Result<codec::Image> loaded = LoadInput(input);
+  if (loaded.error == codec::Error::CannotRead && loaded.cause.code() == EFBIG) {
+    return Fail(kExitFile, inputName,
+                "picture too large: over " + std::to_string(kMaxStandardInputPicture) +
+                    " bytes, the most read from standard input (give it as a file)");
+  }
+  if (loaded.error == codec::Error::TooLarge) {  // the picture, not a text, is over the limits
+    return Fail(kExitFile, inputName, "picture too large: over " + std::to_string(codec::kMaxPicturePixels) +
+                                          " pixels or a side over " + std::to_string(codec::kMaxImageSide));
+  }
+  if (!loaded.ok()) return FailWith(loaded.error, inputName, loaded.cause);
+  // The picture's memory goes as its text takes its own.
+  const codec::DecodedStream decoded = codec::DecodeStream(std::move(loaded.value));
   if (decoded.kind == codec::StreamKind::Foreign && foreign == ForeignPictures::Refused) {
-    return Fail(kExitFile, input,
+    return Fail(kExitFile, inputName,
                 std::string("holds no Letterloom text (decode ") + kPixelRules +
                     " reads its pixels as characters)");
   }
   // What arrived of a cut-short text is still written, then the shortfall is told.
   const int written = WriteOutput(decoded.bytes, output);
   if (written != kExitOk || !decoded.cutShort) return written;
-  return Fail(kExitFile, input, "text cut short: " + std::to_string(decoded.bytes.size()) + " of " +
+  return Fail(kExitFile, inputName, "text cut short: " + std::to_string(decoded.bytes.size()) + " of " +
                                     std::to_string(decoded.expectedBytes) + " bytes read");
+}
+
+enum class Request { Help, Version, Encode, Decode, BadUsage };
+
+// What the arguments ask for. Options may stand anywhere before "--"; the
+// first of -h, --help, --version or an unknown option decides.
+struct CommandLine {
+  Request request = Request::BadUsage;
+  std::vector<std::string> operands;  // the command and its files
+  bool pixelRules = false;
+  std::string error;  // for BadUsage: what was wrong
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool options = true, decided = false;
+  for (const std::string& arg : args) {
+    if (options && arg == kEndOfOptions) {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (arg == kPixelRules) {
+        line.pixelRules = true;
+      } else if (!decided) {
+        decided = true;
+        line.request = arg == "-h" || arg == "--help" ? Request::Help
+                       : arg == "--version"          ? Request::Version
+                                                     : Request::BadUsage;
+        if (line.request == Request::BadUsage) line.error = "unknown option '" + arg + "'";
+      }
+    } else {
+      line.operands.push_back(arg);
+    }
+  }
+  if (decided) return line;
+  const std::vector<std::string>& operands = line.operands;
+  if (operands.empty()) {
+    line.error = "missing command (encode or decode)";
+  } else if (operands[0] != "encode" && operands[0] != "decode") {
+    line.error = "unknown command '" + operands[0] + "'";
+  } else if (operands.size() < 2) {
+    line.error = "missing INPUT";
+  } else if (operands[0] == "encode" && operands.size() < 3) {
+    line.error = "missing OUTPUT";
+  } else if (operands.size() > 3) {
+    line.error = "extra operand '" + operands[3] + "'";
+  } else if (operands[0] == "encode" && line.pixelRules) {
+    line.error = std::string(kPixelRules) + " is an option of decode only";
+  } else {
+    line.request = operands[0] == "encode" ? Request::Encode : Request::Decode;
+  }
+  return line;
 }
 
 }  // namespace
@@ -146,23 +270,15 @@ int main(int argc, char** argv) {
   if (!sysio::UseBinaryStandardStreams()) {
     return Fail(kExitFile, "standard input and output", "cannot be switched to binary mode");
   }
-  const std::vector<std::string> args = sysio::ProgramArguments(argc, argv);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::printf("%s%s", kUsage, kHelp);
-    return kExitOk;
+  const CommandLine line = ParseCommandLine(sysio::ProgramArguments(argc, argv));
+  switch (line.request) {
+    case Request::Help: return WriteOutput(std::string(kUsage) + kHelp, kStdio);
+    case Request::Version: return WriteOutput(std::string(kProgram) + " " + resources::kVersionText + "\n", kStdio);
+    case Request::Encode: return Encode(line.operands[1], line.operands[2]);
+    case Request::Decode:
+      return Decode(line.operands[1], line.operands.size() == 3 ? line.operands[2] : kStdio,
+                    line.pixelRules ? ForeignPictures::ByPixelRules : ForeignPictures::Refused);
+    case Request::BadUsage: break;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::printf("%s %s\n", kProgram, resources::kVersionText);
-    return kExitOk;
-  }
-  if (args.size() == 3 && args[0] == "encode") return Encode(args[1], args[2]);
-  if (!args.empty() && args[0] == "decode") {
-    const bool pixelRules = args.size() >= 2 && args[1] == kPixelRules;
-    const std::size_t first = pixelRules ? 2 : 1;
-    if (args.size() == first + 1 || args.size() == first + 2) {
-      return Decode(args[first], args.size() == first + 2 ? args[first + 1] : kStdio,
-                    pixelRules ? ForeignPictures::ByPixelRules : ForeignPictures::Refused);
-    }
-  }
-  return Usage();
+  return Usage(line.error);
 }

@@ -38,8 +38,43 @@ bool MakeBinary(std::FILE* stream) {
   return fd < 0 || ::_setmode(fd, _O_BINARY) != -1;
 }
 
+// Whether the process was started without a handle for that stream.
+bool Lacks(DWORD stream) {
+  const HANDLE handle = ::GetStdHandle(stream);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+// Joins descriptor `fd`, `file` and the process's `stream` handle to the
+// console the process is attached to.
+void JoinConsole(DWORD stream, int fd, std::FILE* file) {
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  const int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY | _O_TEXT);
+  if (opened < 0) {
+    ::CloseHandle(console);
+    return;
+  }
+  if (opened != fd) {
+    ::_dup2(opened, fd);
+    ::_close(opened);
+  }
+  ::SetStdHandle(stream, reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+  // A C runtime that gave the stream no descriptor at start keeps it apart from fd.
+  if (::_fileno(file) != fd) static_cast<void>(std::freopen("CONOUT$", "w", file));
+}
+
 }  // namespace
 #endif
+
+void JoinParentConsole() {
+#ifdef _WIN32
+  const bool output = Lacks(STD_OUTPUT_HANDLE), errors = Lacks(STD_ERROR_HANDLE);
+  if (!(output || errors) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (output) JoinConsole(STD_OUTPUT_HANDLE, 1, stdout);
+  if (errors) JoinConsole(STD_ERROR_HANDLE, 2, stderr);
+#endif
+}
 
 bool UseBinaryStandardStreams() {
 #ifdef _WIN32

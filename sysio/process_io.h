@@ -18,4 +18,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // stays as it is: it carries text for people. False when a stream refuses.
 bool UseBinaryStandardStreams();
 
+// Windows gives a GUI program started from a console no standard output or
+// error: joins those the process lacks to the console of the process that
+// started it, when that has one, so that what it prints there is seen.
+// Streams it was given (a file, a pipe) stay as they are. Nothing on POSIX.
+void JoinParentConsole();
+
 }  // namespace sysio

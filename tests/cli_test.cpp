@@ -3,14 +3,17 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +45,12 @@ struct CliResult {
   bool terminated = false;  // ended by SIGTERM (POSIX) or TerminateProcess (Windows)
   std::string out;
   std::string err;
+  // The error lines with "\n" line ends (Windows writes standard error as text: "\r\n").
+  std::string errLines() const {
+    std::string lines = err;
+    std::erase(lines, '\r');
+    return lines;
+  }
 };
 
 // A path from UTF-8 (fs::path takes a narrow text in the ANSI code page on Windows).
@@ -125,20 +134,72 @@ std::vector<CorpusText> Corpus() {
   };
 }
 
+// A usage error says what was wrong, then the usage lines, on standard
+// error; -h is --help; "--" ends the options.
 TEST_F(CliTest, UsageHelpAndVersion) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"bogus"}, {"encode", "only-input"}, {"decode"}, {"encode", "a", "b", "c"},
-           {"decode", "--pixel-rules"}, {"decode", "--pixel-rules", "a", "b", "c"}}) {
-    const CliResult run = Cli(args);
-    EXPECT_EQ(run.exitCode, 1) << args.size();
-    EXPECT_NE(run.err.find("usage:"), std::string::npos);
+  const struct {
+    std::vector<std::string> args;
+    std::string wrong;
+  } usageErrors[] = {
+      {{}, "missing command (encode or decode)"},
+      {{"bogus"}, "unknown command 'bogus'"},
+      {{"encode"}, "missing INPUT"},
+      {{"encode", "only-input"}, "missing OUTPUT"},
+      {{"decode"}, "missing INPUT"},
+      {{"decode", "--pixel-rules"}, "missing INPUT"},
+      {{"encode", "a", "b", "c"}, "extra operand 'c'"},
+      {{"decode", "--pixel-rules", "a", "b", "c"}, "extra operand 'c'"},
+      {{"encode", "--pixel-rules", "a", "b"}, "--pixel-rules is an option of decode only"},
+      {{"decode", "-x", "a"}, "unknown option '-x'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"decode", "--", "--pixel-rules"}, ""},  // a file of that name: reaches the decode
+  };
+  for (const auto& c : usageErrors) {
+    const CliResult run = Cli(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    if (c.wrong.empty()) {
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.errLines(), "letterloom-cli: --pixel-rules: cannot open: No such file or directory\n");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string expected = "letterloom-cli: " + c.wrong + "\nusage: letterloom-cli encode INPUT OUTPUT\n";
+    EXPECT_TRUE(run.errLines().starts_with(expected)) << run.err;
   }
-  const CliResult help = Cli({"--help"});
+  const CliResult help = Cli({"decode", "--help"});
   EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: letterloom-cli encode INPUT OUTPUT\n")) << help.out;
   EXPECT_NE(help.out.find("--pixel-rules"), std::string::npos);
+  EXPECT_EQ(Cli({"-h"}).out, help.out);
   const CliResult version = Cli({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, std::string("letterloom-cli ") + resources::kVersionText + "\n");
+
+  // An answer that cannot be written fails, as any output does: a standard
+  // output open for reading only, and on Linux a full device.
+  std::vector<std::string> unwritable = {m_out.File("read-only")};
+  WriteWholeFile(unwritable[0], "");
+#ifndef _WIN32
+  if (::mknod(dir.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) unwritable.push_back(dir.File("full"));
+#endif
+  for (const std::string& output : unwritable) {
+    for (const char* option : {"--help", "--version"}) {
+      const bool readOnly = output == unwritable[0];
+      const auto running = std::make_unique<fake::RunningProgram>(
+          LETTERLOOM_CLI_PATH, std::vector<std::string>{option},
+          fake::ProgramStreams{"", output, m_out.File("err"), dir.Root().string(), readOnly});
+      const CliResult run = Finish(*running);
+      EXPECT_EQ(run.exitCode, 2) << option << " to " << output;
+      EXPECT_TRUE(run.err.starts_with("letterloom-cli: standard output: cannot write: ")) << run.err;
+#ifndef _WIN32
+      if (!readOnly) {
+        EXPECT_NE(run.err.find(std::strerror(ENOSPC)), std::string::npos) << run.err;
+      }
+#endif
+    }
+  }
+  fs::remove(dir.File("full"));
 }
 
 TEST_F(CliTest, EncodeAndDecodeWithFilesAndStandardStreams) {
@@ -152,6 +213,10 @@ TEST_F(CliTest, EncodeAndDecodeWithFilesAndStandardStreams) {
   EXPECT_EQ(Text("back.txt"), text);
   ASSERT_EQ(Cli({"encode", "-", "piped.png"}, dir.File("in.txt")).exitCode, 0);
   EXPECT_EQ(Text("piped.png"), Text("picture"));
+  // "-" as INPUT of decode: the picture comes whole from standard input.
+  EXPECT_EQ(Cli({"decode", "-"}, dir.File("picture")).out, text);
+  ASSERT_EQ(Cli({"decode", "-", "from-input.txt"}, dir.File("picture")).exitCode, 0);
+  EXPECT_EQ(Text("from-input.txt"), text);
 }
 
 // Through files and through the standard streams alike: the standard
@@ -416,6 +481,7 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
       {{"decode", "folder", "out.txt"}, 2, "folder", "cannot open: Is a directory"},
       {{"decode", "in.txt", "out.txt"}, 2, "in.txt", "not a picture"},
       {{"decode", "in.txt"}, 2, "in.txt", "not a picture"},
+      {{"decode", "-", "out.txt"}, 2, "standard input", "not a picture"},  // nothing on it
       {{"decode", "huge.png", "out.txt"}, 2, "huge.png", "picture too large"},
       {{"decode", "icon.ico", "out.txt"}, 2, "icon.ico", "holds no Letterloom text"},
   };
@@ -436,6 +502,53 @@ TEST_F(CliTest, FailuresExitWithTheirCodeAndLeaveNoOutput) {
     EXPECT_EQ(dir.Entries(), before) << c.args[1];  // nothing new, no temporary file left
   }
   EXPECT_EQ(Text("old.png"), "the old content");
+}
+
+// decode - reads the picture whole before loading it, up to 4 bytes a pixel
+// of the budget and 16 MiB more: more is refused, from a file by its size
+// before anything is read, from a pipe once that much has arrived.
+TEST_F(CliTest, StandardInputOverItsBoundIsRefused) {
+  constexpr std::uint64_t kBound = 4 * codec::kMaxPicturePixels + (std::uint64_t(16) << 20);
+  const std::string tooLarge = "letterloom-cli: standard input: picture too large: over " + std::to_string(kBound) +
+                               " bytes, the most read from standard input (give it as a file)\n";
+  const std::string sparse = m_out.File("sparse.png");
+  WriteWholeFile(sparse, "");
+  for (const std::uint64_t size : {kBound + 1, kBound}) {
+    fs::resize_file(sparse, size);
+    const CliResult run = Cli({"decode", "-", "out"}, sparse);
+    EXPECT_EQ(run.exitCode, 2);
+    if (size > kBound) {
+      EXPECT_EQ(run.errLines(), tooLarge);
+    } else {
+      EXPECT_TRUE(run.err.starts_with("letterloom-cli: standard input: not a picture")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+  }
+  fs::remove(sparse);
+#ifndef _WIN32
+  const std::string fifo = m_out.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The program stops reading once over the bound: the writer is not killed for it.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string zeros(std::size_t(1) << 20, '\0');
+    for (std::uint64_t sent = 0; fd >= 0 && sent <= kBound;) {
+      const ssize_t put = ::write(fd, zeros.data(), zeros.size());
+      if (put <= 0) break;
+      sent += static_cast<std::uint64_t>(put);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  const CliResult run = Cli({"decode", "-", "out"}, fifo);
+  writer.join();
+  ::sigaction(SIGPIPE, &old, nullptr);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.errLines(), tooLarge);
+  EXPECT_FALSE(fs::exists(dir.File("out")));
+#endif
 }
 
 // What a picture holds decides the outcome: its bytes (what arrived of a
@@ -475,7 +588,9 @@ TEST_F(CliTest, CutShortAndForeignPicturesSaySoInOneLine) {
     int exitCode;
     std::optional<std::string> written;  // what OUTPUT ("out") or standard output holds; none: no file
     std::string line;                    // the one error line's end, or "" for none
+    std::string input = "";              // the file standard input reads
   };
+  const std::string cutFromInput = "standard input" + cutLine.substr(std::string("cut.png").size());
   const std::vector<Case> cases{
       {{"decode", "cut.png", "out"}, 2, cutBytes, cutLine},
       {{"decode", "cut.png"}, 2, cutBytes, cutLine},
@@ -487,13 +602,16 @@ TEST_F(CliTest, CutShortAndForeignPicturesSaySoInOneLine) {
       {{"decode", "--pixel-rules", "whole.png", "out"}, 0, text, ""},
       {{"decode", "--pixel-rules", "absent.png", "out"}, 2, std::nullopt,
        "absent.png: cannot open: No such file or directory"},
+      {{"decode", "-", "out"}, 2, cutBytes, cutFromInput, dir.File("cut.png")},
+      {{"decode", "-"}, 2, "", "standard input: holds no Letterloom text", dir.File("photo.png")},
+      {{"decode", "--pixel-rules", "-"}, 0, pixelRules, "", dir.File("photo.png")},
   };
   for (const Case& c : cases) {
     std::string command;
     for (const std::string& arg : c.args) command += arg + " ";
     SCOPED_TRACE(command);
     fs::remove(dir.File("out"));
-    const CliResult run = Cli(c.args);
+    const CliResult run = Cli(c.args, c.input);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     const bool toFile = c.args.back() == "out";
     if (toFile) {

@@ -23,8 +23,12 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "codec/image_loader.h"
+#include "codec/stream_decoder.h"
+#include "resources/version.h"
 #include "sysio/io_status.h"
 #include "sysio/path_names.h"
+#include "tests/support/codec_fixtures.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/run_program.h"
@@ -41,6 +45,11 @@ class StartupTest : public ::testing::Test {
     std::filesystem::current_path(dir.Path());
     // Once the main window waits for its first event, note what it shows and close it.
     platform.onIdle = [this] {
+      if (platform.IsWindowOpen(ui::kResultWindow)) {
+        resultTexts.push_back(platform.GetGadgetText(ui::kResultEditor));
+        platform.PushClose(ui::kResultWindow);
+        return;
+      }
       if (!platform.IsWindowOpen(ui::kMainWindow)) return;
       mainTitle = platform.windows.at(ui::kMainWindow).spec.title;
       if (m_session != nullptr) startDirectory = m_session->state.StartDirectory;
@@ -68,6 +77,7 @@ class StartupTest : public ::testing::Test {
   fake::TempUserFolder user;  // where the per-user folder goes, when it is made
   fake::FakePlatform platform;
   std::string mainTitle, statusText, clipboardCaption, startDirectory;
+  std::vector<std::string> resultTexts;  // what each result window showed
 
  private:
   std::filesystem::path m_oldDirectory;
@@ -180,8 +190,8 @@ TEST_F(StartupTest, SettingsFileTooLargeIsKeptByteForByteAndNamedOnce) {
 }
 
 TEST_F(StartupTest, UserFolderOptionKeepsTheSettingsThereWithoutANotice) {
-  EXPECT_FALSE(program::ParseProgramOptions({"-platform", "offscreen", "notes.txt"}).userFolder);
-  const program::ProgramOptions options = program::ParseProgramOptions({"notes.txt", "--user-folder"});
+  EXPECT_FALSE(program::ParseCommandLine({"notes.txt"}).options.userFolder);
+  const program::ProgramOptions options = program::ParseCommandLine({"--user-folder"}).options;
   ASSERT_TRUE(options.userFolder);
   platform.PushClick(ui::kLanguageWindow, ui::kEnglishButton);
   EXPECT_EQ(fake::RunUntilEnd([&] { program::RunProgram(platform, Hooks(), options); }), 0);
@@ -189,6 +199,85 @@ TEST_F(StartupTest, UserFolderOptionKeepsTheSettingsThereWithoutANotice) {
   EXPECT_TRUE(dir.Entries().empty());
   EXPECT_EQ(startDirectory, user.Folder() + sysio::kPathSeparator);
   EXPECT_TRUE(platform.messageBoxes.empty());
+}
+
+TEST(CommandLine, OptionsFilesAndWhatWasWrong) {
+  using Request = program::CommandLine::Request;
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    bool userFolder;
+    std::vector<std::string> files;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, Request::Run, false, {}, ""},
+      {{"a.txt", "--user-folder", "b.png"}, Request::Run, true, {"a.txt", "b.png"}, ""},
+      {{"-", "--", "--help", "-x.png", "--"}, Request::Run, false, {"-", "--help", "-x.png", "--"}, ""},
+      {{"a.txt", "-h"}, Request::Help, false, {"a.txt"}, ""},
+      {{"--help", "--version"}, Request::Help, false, {}, ""},
+      {{"--version", "--bogus"}, Request::Version, false, {}, ""},
+      {{"--bogus", "--help"}, Request::BadUsage, false, {}, "unknown option '--bogus'"},
+      {{"-platform", "offscreen"}, Request::BadUsage, false, {"offscreen"}, "unknown option '-platform'"},
+  };
+  for (const Case& c : cases) {
+    const program::CommandLine line = program::ParseCommandLine(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.options.userFolder, c.userFolder);
+    EXPECT_EQ(line.options.files, c.files);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+// The files of the command line take the road of dropped files once the
+// main window is open: a PNG to the result window, any other file through
+// the save requester into a PNG.
+TEST_F(StartupTest, FilesGivenAreConvertedAfterTheStartUpAsDroppedOnesAre) {
+  dir.WriteSettings(kEnglishChosen);
+  fake::WriteWholeFile(dir.File("notes.txt"), "Hello\r\n");
+  codec_fixtures::WriteBytes(dir.File("picture.PNG"), codec_fixtures::StreamPng("from the picture"));
+  platform.requesterAnswers = {dir.File("notes.png")};
+  program::ProgramOptions options;
+  options.files = {"notes.txt", "picture.PNG"};
+  EXPECT_EQ(fake::RunUntilEnd([&] { program::RunProgram(platform, Hooks(), options); }), 0);
+  ASSERT_EQ(platform.requesters.size(), 1u) << "one save requester, for the text";
+  EXPECT_EQ(platform.requesters[0].kind, platform::RequesterKind::Save);
+  EXPECT_EQ(resultTexts, std::vector<std::string>{"from the picture"});
+  const codec::Result<codec::Image> saved = codec::LoadImageFile(dir.File("notes.png"));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(codec::DecodeStream(saved.value).bytes, "Hello\r\n");
+  const auto opened = [&](const std::string& call) {
+    return std::find(platform.calls.begin(), platform.calls.end(), call) - platform.calls.begin();
+  };
+  EXPECT_LT(opened("OpenWindow 0"), opened("OpenWindow 11"));
+  EXPECT_FALSE(mainTitle.empty()) << "the main window goes on waiting once the files are done";
+}
+
+// Each file's job runs in turn, in the order given; one that ends the
+// program (a text too large) ends it there, the main window closed.
+TEST_F(StartupTest, FileWhoseJobEndsTheProgramEndsItThere) {
+  dir.WriteSettings(kEnglishChosen);
+  std::vector<std::string> ran;
+  program::StartupHooks hooks = Hooks();
+  hooks.makeJobs = [&](ui::Session&) {
+    ui::MainJobs jobs;
+    const auto job = [&](const char* kind) {
+      return [&, kind](const std::string& path) {
+        ran.push_back(std::string(kind) + " " + path + (platform.IsWindowOpen(ui::kMainWindow) ? "" : " (no window)"));
+        return path == "too-large.txt" ? ui::JobOutcome::End() : ui::JobOutcome::Failure("not there");
+      };
+    };
+    jobs.textFileDropped = job("text");
+    jobs.imageFileDropped = job("picture");
+    return jobs;
+  };
+  const program::CommandLine line =
+      program::ParseCommandLine({"missing.png", "--", "-notes.txt", "too-large.txt", "never.txt"});
+  EXPECT_EQ(fake::RunUntilEnd([&] { program::RunProgram(platform, hooks, line.options); }), 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"picture missing.png", "text -notes.txt", "text too-large.txt"}));
+  EXPECT_FALSE(platform.IsWindowOpen(ui::kMainWindow));
+  EXPECT_TRUE(mainTitle.empty()) << "the loop never waited";
 }
 
 TEST_F(StartupTest, MainWindowThatCannotOpenEndsWithZero) {
@@ -209,6 +298,73 @@ bool WaitFor(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return done();
+}
+
+// The answers of the command line, from the program itself: no window, no
+// settings file. On Linux with no display to open at all, so that an answer
+// that started Qt would fail; Qt's own options are still taken before an
+// unknown option is judged.
+TEST(RealProgram, HelpVersionAndUsageErrorsAnswerWithoutAWindow) {
+  fake::TempDir temp;
+  const fs::path errors = temp.Root() / "errors.txt";
+#ifndef _WIN32
+  fake::TempDir runtimeFolder;  // Qt's, for the run whose options Qt takes
+  const fs::path runtime = runtimeFolder.Root();
+  fs::permissions(runtime, fs::perms::owner_all);
+#endif
+  struct Run {
+    int exitCode;
+    std::string out, err;
+  };
+  const auto run = [&](std::vector<std::string> arguments, bool readOnlyOutput = false) {
+#ifdef _WIN32
+    const std::string program = LETTERLOOM_PROGRAM_PATH;
+#else
+    const std::string program = "/usr/bin/env";
+    const std::vector<std::string> noDisplay = {"-u",
+                                                "DISPLAY",
+                                                "-u",
+                                                "WAYLAND_DISPLAY",
+                                                "QT_QPA_PLATFORM=xcb",
+                                                "XDG_RUNTIME_DIR=" + runtime.string(),
+                                                LETTERLOOM_PROGRAM_PATH};
+    arguments.insert(arguments.begin(), noDisplay.begin(), noDisplay.end());
+#endif
+    const std::string output = readOnlyOutput ? (temp.Root() / "read-only").string() : "";
+    fake::ProgramResult result =
+        fake::RunProgram(program, arguments, {"", output, errors.string(), temp.Root().string(), readOnlyOutput});
+    std::string err = fake::ReadWholeFile(errors);
+    for (std::string* text : {&result.out, &err}) std::erase(*text, '\r');  // Windows' text mode
+    return Run{result.exitCode, result.out, err};
+  };
+  const std::string version = std::string("letterloom ") + resources::kVersionText + "\n";
+
+  const Run help = run({"a.txt", "--help"});
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_TRUE(help.out.starts_with("usage: letterloom [--user-folder] [--] [FILE...]\n")) << help.out;
+  EXPECT_NE(help.out.find("\n  --user-folder  "), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(run({"-h"}).out, help.out);
+  const Run shown = run({"--version"});
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_EQ(shown.out, version);
+
+  const Run unwritable = run({"--version"}, true);
+  EXPECT_EQ(unwritable.exitCode, 2);
+  EXPECT_TRUE(unwritable.err.starts_with("letterloom: standard output: cannot write: ")) << unwritable.err;
+  EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
+
+#ifdef _WIN32
+  const Run bad = run({"--bogus", "--version"});
+#else
+  EXPECT_EQ(run({"-platform", "offscreen", "--version"}).out, version);
+  const Run bad = run({"-platform", "offscreen", "--bogus", "--version"});
+#endif
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("letterloom: unknown option '--bogus'\nusage: letterloom ")) << bad.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Root()), fs::directory_iterator()), 2)
+      << "nothing but the test's own two files: no prefs.lng";
 }
 
 // The desktop program itself in its own process, started where it cannot
@@ -238,18 +394,24 @@ TEST(RealProgram, StartFolderThatCannotHoldTheSettingsKeepsThemInAppData) {
 
 #else
 
-// The words of the desktop entry's Exec= line: the program, then its arguments.
-std::vector<std::string> DesktopEntryCommand() {
+// The value of the desktop entry's `key`, empty when it has none.
+std::string DesktopEntryValue(const std::string& key) {
   std::ifstream entry(std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../resources/letterloom.desktop");
-  std::string line;
-  while (std::getline(entry, line)) {
-    if (line.rfind("Exec=", 0) != 0) continue;
-    std::istringstream words(line.substr(5));
-    std::vector<std::string> command;
-    for (std::string word; words >> word;) command.push_back(word);
-    return command;
+  for (std::string line; std::getline(entry, line);) {
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
   }
   return {};
+}
+
+// The words of the desktop entry's Exec= line as a desktop starts it with
+// no file: the program, then its arguments ("%F" stands for no word).
+std::vector<std::string> DesktopEntryCommand() {
+  std::istringstream words(DesktopEntryValue("Exec"));
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) {
+    if (word != "%F") command.push_back(word);
+  }
+  return command;
 }
 
 // Run as a user who may not write the start folder: as root (CI), the
@@ -267,6 +429,9 @@ TEST(RealProgram, UnwritableStartFolderOrDesktopEntryKeepTheSettingsInTheUserFol
   const std::vector<std::string> entry = DesktopEntryCommand();
   ASSERT_FALSE(entry.empty());
   EXPECT_EQ(entry[0], "letterloom") << "the installed program itself, no shell around it";
+  // A file manager offers it for texts and pictures, and gives it the files chosen.
+  EXPECT_EQ(DesktopEntryValue("Exec"), "letterloom --user-folder %F");
+  EXPECT_EQ(DesktopEntryValue("MimeType"), "text/plain;image/png;");
 
   struct Case {
     const char* name;

@@ -105,6 +105,8 @@ JobOutcome DispatchGadget(Session& session, const MainJobs& jobs, int gadget) {
 
 }  // namespace
 
+JobOutcome RunFileJob(const MainJobs& jobs, const std::string& path) { return DispatchDrop(jobs, path); }
+
 bool OpenMainWindow(Session& session) {
   platform::Platform& platform = session.platform;
   if (!platform.OpenWindow({.number = kMainWindow,

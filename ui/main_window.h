@@ -32,6 +32,10 @@ bool OpenMainWindow(Session& session);
 // the program through EndProgram.
 [[noreturn]] void MainLoop(Session& session, const MainJobs& jobs);
 
+// Runs the job that takes a file of that name, as for a file dropped on
+// window 0 (the files of the program's command line take this road too).
+JobOutcome RunFileJob(const MainJobs& jobs, const std::string& path);
+
 // The info button's job: switches between the buttons and the credits panel.
 void ToggleInfoPanel(Session& session);
 

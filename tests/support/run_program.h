@@ -26,6 +26,7 @@ struct ProgramStreams {
   std::string output;  // a file made (or emptied) for the output; empty: captured through a pipe
   std::string errors;  // a file made (or emptied) for the errors
   std::string folder;  // the working folder; empty: the test's own
+  bool outputReadOnly = false;  // `output` is opened for reading only: every write to it fails
 };
 
 struct ProgramResult {
@@ -125,7 +126,8 @@ inline RunningProgram::RunningProgram(const std::string& program, const std::vec
       out = INVALID_HANDLE_VALUE;
     }
   } else {
-    out = Inheritable(streams.output, GENERIC_WRITE, CREATE_ALWAYS);
+    out = streams.outputReadOnly ? Inheritable(streams.output, GENERIC_READ, OPEN_ALWAYS)
+                                 : Inheritable(streams.output, GENERIC_WRITE, CREATE_ALWAYS);
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -199,7 +201,8 @@ inline RunningProgram::RunningProgram(const std::string& program, const std::vec
   if (streams.output.empty()) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, streams.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int flags = streams.outputReadOnly ? O_RDONLY | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, 1, streams.output.c_str(), flags, 0644);
   }
   posix_spawn_file_actions_addopen(&actions, 2, streams.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!streams.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, streams.folder.c_str());
