@@ -112,14 +112,22 @@ void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
 class QtRoundTrip : public ::testing::TestWithParam<RoadCase> {};
 
-TEST_P(QtRoundTrip, TextComesBackByteForByteThroughTheRealDialogues) {
-  platform::Platform& backend = qttest::Backend();
+// An English session on the real backend over a folder of its own.
+struct RealSession {
+  RealSession() : folder(dir.path().toStdString() + "/"), session(qttest::Backend()) {
+    session.state = app::MakeAppState(folder, folder);
+    session.catalogue = app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
+  }
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string folder = dir.path().toStdString() + "/";
-  ui::Session session(backend);
-  session.state = app::MakeAppState(folder, folder);
-  session.catalogue = app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
+  const std::string folder;
+  ui::Session session;
+};
+
+TEST_P(QtRoundTrip, TextComesBackByteForByteThroughTheRealDialogues) {
+  RealSession real;
+  ASSERT_TRUE(real.dir.isValid());
+  const std::string& folder = real.folder;
+  ui::Session& session = real.session;
   const app::MessageCatalogue& texts = session.catalogue;
 
   const std::string source = folder + "source.txt";
@@ -157,14 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that is no picture: the real error box, and no result window ever.
 TEST(QtImageToText, FileThatIsNoPictureGivesAnErrorBoxAndNoResultWindow) {
-  platform::Platform& backend = qttest::Backend();
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string folder = dir.path().toStdString() + "/";
-  ui::Session session(backend);
-  session.state = app::MakeAppState(folder, folder);
-  session.catalogue = app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
-  const std::string path = folder + "notes.png";
+  RealSession real;
+  ASSERT_TRUE(real.dir.isValid());
+  ui::Session& session = real.session;
+  const std::string path = real.folder + "notes.png";
   fake::WriteWholeFile(path, "a text file under a picture's name\n");
 
   bool resultWindowSeen = false;
