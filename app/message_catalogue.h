@@ -41,6 +41,9 @@ inline constexpr const char* kDeutsch = "Deutsch";
   X(MsgClipboardButton) \
   X(MsgClipboardEmpty) \
   X(MsgUpdateTip) \
+  X(MsgBannerName)     /* what screen readers call the banner picture */ \
+  X(MsgInfoName)       /* ... the "?" button that shows the credits */ \
+  X(MsgStatusLineName) /* ... the status line */ \
   X(MsgFooter) \
   X(MsgTextPattern) \
   X(MsgImagePattern) \
@@ -63,9 +66,15 @@ inline constexpr const char* kDeutsch = "Deutsch";
   X(MsgFolderNotStored)    /* %1: the settings file a last folder would take over its bound */ \
   X(MsgNoServer)       /* the causes added to MsgUpdateMissing */ \
   X(MsgServerRefused) \
-  X(MsgNotWholeArchive)
+  X(MsgNotWholeArchive) \
+  X(MsgServerTooSlow)  /* more causes of a failed update check */ \
+  X(MsgArchiveTooLarge)  /* %1: the largest archive downloaded, in MiB */ \
+  X(MsgArchiveDamaged) \
+  X(MsgArchiveUnsafe) \
+  X(MsgNotSignedByMaker) \
+  X(MsgEscToCancel)    /* on the status line while the update check waits */
 
-// All 49 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
+// All 58 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
 // FillIn puts in its place.
 struct MessageCatalogue {
 #define LETTERLOOM_CATALOGUE_MEMBER(key) std::string key;

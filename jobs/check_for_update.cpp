@@ -2,9 +2,14 @@
 #include "jobs/check_for_update.h"
 
 #include "platform/platform.h"
+#include "resources/update_key.h"
 #include "sysio/socket_stream.h"
 #include "ui/status_line.h"
+#include "update/signed_download.h"
 #include "update/version_text.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace jobs {
 namespace {
@@ -33,14 +38,27 @@ std::string Refused(const app::MessageCatalogue& texts, int status) {
   return texts.MsgServerRefused + " (HTTP " + std::to_string(status) + ")";
 }
 
-ui::JobOutcome DownloadArchive(ui::Session& session, const update::Limits& limits) {
+// The user pressed Escape: nothing was kept, nothing more is asked.
+ui::JobOutcome Cancelled(ui::Session& session) {
+  ui::CloseProgressWindow(session);
+  ui::SetStatusText(session, "");
+  ui::BlinkStatus(session, session.catalogue.MsgCanceled);
+  return ui::JobOutcome::Cancel();
+}
+
+ui::JobOutcome DownloadArchive(ui::Session& session, const update::Limits& limits, const update::PublicKey& key) {
   const app::MessageCatalogue& texts = session.catalogue;
-  ui::SetStatusText(session, texts.MsgDownloading);
+  ui::SetStatusText(session, texts.MsgDownloading + " " + texts.MsgEscToCancel);
   const std::string destination = session.state.StartDirectory + kUpdateArchiveName;
   update::DownloadResult result;
-  session.platform.RunKeepingPainted([&] {
-    result = update::DownloadToFile(session.state.UpdateArchiveUrl, destination, limits, kUpdateArchiveCheck);
-  });
+  std::atomic<bool> cancel{false};
+  session.platform.RunCancellable(
+      [&] {
+        result = update::DownloadSignedToFile(session.state.UpdateArchiveUrl, destination, key, limits,
+                                              kUpdateArchiveCheck, &cancel);
+      },
+      cancel);
+  if (result.error == update::HttpError::Cancelled) return Cancelled(session);
   ui::CloseProgressWindow(session);
   if (result.ok()) {
     session.platform.ShowMessageBox(texts.MsgUpdateCaption, texts.MsgUpdateSaved + session.state.StartDirectory,
@@ -48,7 +66,7 @@ ui::JobOutcome DownloadArchive(ui::Session& session, const update::Limits& limit
     ui::SetStatusText(session, "");
     return ui::JobOutcome::Completed();
   }
-  const std::string cause = DownloadFailureCause(texts, result, destination);
+  const std::string cause = DownloadFailureCause(texts, result, destination, limits);
   ui::SetStatusText(session, "");
   session.platform.ShowMessageBox(texts.MsgError, texts.MsgUpdateMissing + "\n" + cause, platform::kMbOk);
   return ui::JobOutcome::Failure(cause);
@@ -56,15 +74,16 @@ ui::JobOutcome DownloadArchive(ui::Session& session, const update::Limits& limit
 
 }  // namespace
 
-VersionAnswer FetchRemoteVersion(const std::string& url, const update::Limits& limits) {
-  update::FetchResult fetched = update::FetchUrlText(url, limits);
+VersionAnswer FetchRemoteVersion(const std::string& url, const update::Limits& limits,
+                                 const std::atomic<bool>* cancel) {
+  update::FetchResult fetched = update::FetchUrlText(url, limits, cancel);
   if (fetched.error != update::HttpError::None) return {fetched.error, {}};
   return {update::HttpError::None,
           update::TextBetween(fetched.body, update::kStartVersionMarker, update::kEndVersionMarker)};
 }
 
 std::string DownloadFailureCause(const app::MessageCatalogue& texts, const update::DownloadResult& result,
-                                 const std::string& path) {
+                                 const std::string& path, const update::Limits& limits) {
   using update::HttpError;
   const bool bodyBegun = result.status == kStatusOk;
   switch (result.error) {
@@ -82,8 +101,18 @@ std::string DownloadFailureCause(const app::MessageCatalogue& texts, const updat
     case HttpError::NotOk:
     case HttpError::BadRedirect: return Refused(texts, result.status);
     case HttpError::File: return path + ": " + result.fileStatus.Text();
+    case HttpError::TooSlow: return texts.MsgServerTooSlow;
     case HttpError::TooLarge:
-    case HttpError::NotAnArchive: return texts.MsgNotWholeArchive;
+      return app::FillIn(texts.MsgArchiveTooLarge, {std::to_string(limits.maxArchiveBytes / update::kMebibyte)});
+    case HttpError::Cancelled: return texts.MsgCanceled;
+    case HttpError::NotSigned: return texts.MsgNotSignedByMaker;
+    case HttpError::NotAnArchive:
+      switch (result.archive) {
+        case update::ArchiveVerdict::Damaged: return texts.MsgArchiveDamaged;
+        case update::ArchiveVerdict::TooLarge:
+        case update::ArchiveVerdict::UnsafeName: return texts.MsgArchiveUnsafe;
+        default: return texts.MsgNotWholeArchive;
+      }
   }
   return texts.MsgNotWholeArchive;
 }
@@ -91,6 +120,12 @@ std::string DownloadFailureCause(const app::MessageCatalogue& texts, const updat
 ui::JobOutcome CheckForUpdate(ui::Session& session) { return CheckForUpdate(session, update::Limits{}); }
 
 ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits) {
+  update::PublicKey carried;
+  std::copy(std::begin(resources::kUpdatePublicKey), std::end(resources::kUpdatePublicKey), carried.bytes.begin());
+  return CheckForUpdate(session, limits, carried);
+}
+
+ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits, const update::PublicKey& key) {
   const app::MessageCatalogue& texts = session.catalogue;
   // The socket layer first (Winsock on Windows; nothing on POSIX).
   if (!sysio::StartNetwork()) {
@@ -98,13 +133,16 @@ ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits
     return ui::JobOutcome::Failure(texts.MsgNoNetwork);
   }
   // Whatever the status line said (the outcome of an earlier check among
-  // others) says nothing of this one: it stays empty while the progress
-  // window asks the user to wait, and under the update question.
-  ui::SetStatusText(session, "");
+  // others) says nothing of this one: while the progress window asks the
+  // user to wait, it tells how to stop waiting.
+  ui::SetStatusText(session, texts.MsgEscToCancel);
   ui::OpenProgressWindow(session);
   VersionAnswer answer;
-  session.platform.RunKeepingPainted(
-      [&] { answer = FetchRemoteVersion(session.state.UpdateInfoUrl, limits); });
+  std::atomic<bool> cancel{false};
+  session.platform.RunCancellable(
+      [&] { answer = FetchRemoteVersion(session.state.UpdateInfoUrl, limits, &cancel); }, cancel);
+  if (answer.error == update::HttpError::Cancelled) return Cancelled(session);
+  ui::SetStatusText(session, "");
   const std::string& remoteVersion = answer.version;
   if (remoteVersion.empty() || remoteVersion == session.state.VersionString) {
     ui::CloseProgressWindow(session);
@@ -114,7 +152,9 @@ ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits
       ui::BlinkStatus(session, texts.MsgUpToDate);
       return ui::JobOutcome::Completed();
     }
-    const std::string& failure = NoServerAnswered(answer.error) ? texts.MsgNoNetwork : texts.MsgNoVersionFile;
+    const std::string& failure = NoServerAnswered(answer.error)                 ? texts.MsgNoNetwork
+                                 : answer.error == update::HttpError::TooSlow ? texts.MsgServerTooSlow
+                                                                              : texts.MsgNoVersionFile;
     ui::BlinkStatus(session, failure);
     return ui::JobOutcome::Failure(failure);
   }
@@ -124,7 +164,7 @@ ui::JobOutcome CheckForUpdate(ui::Session& session, const update::Limits& limits
     ui::CloseProgressWindow(session);
     return ui::JobOutcome::Cancel();
   }
-  return DownloadArchive(session, limits);
+  return DownloadArchive(session, limits, key);
 }
 
 }  // namespace jobs

@@ -35,7 +35,7 @@ TEST(MessageCatalogue, EveryKeyFilledInEveryLanguage) {
     EXPECT_TRUE(names.insert(keys[i].first).second) << keys[i].first;
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(keys[i].second, keys[j].second) << keys[i].first;
   }
-  EXPECT_EQ(names.size(), 49u);
+  EXPECT_EQ(names.size(), 58u);
   for (const char* language : kLanguages) {
     const MessageCatalogue catalogue = Fill(language);
     for (const auto& [name, member] : CatalogueKeys()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,13 +13,17 @@
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
+#include "tests/update/signing_fixture.h"
 #include "ui/session.h"
 #include "ui/status_line.h"
 #include "jobs/check_for_update.h"
 #include "resources/version.h"
 #include "update/http_client.h"
+#include "update/signature.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include "tests/support/run_program.h"
 #include "tests/update/deb_fixture.h"
 #include "tests/update/nginx_server.h"
@@ -53,7 +58,11 @@ class PublishedUpdate {
     const std::string dir = LETTERLOOM_UPDATE_ROAD_DIR;
     const std::string port = ReadWholeFile(dir + "/port");
     m_archive = ReadWholeFile(dir + "/www/fr/downloads/letterloom.zip");
-    if (port.empty() || m_archive.empty()) {
+    m_root = dir + "/www";
+    // The throw-away key the fixture signed with.
+    const std::optional<update::PublicKey> key = update::ParsePublicKey(ReadWholeFile(dir + "/update.pub"));
+    if (key) m_key = *key;
+    if (port.empty() || m_archive.empty() || !key) {
       m_error = "no update server in " + dir + ": ctest starts one (fixture update_server)";
     }
     m_base = "http://127.0.0.1:" + port.substr(0, port.find_first_of("\r\n"));
@@ -66,10 +75,16 @@ class PublishedUpdate {
   std::string Url(const std::string& path) const { return m_base + path; }
   // The archive as the server offers it.
   const std::string& Archive() const { return m_archive; }
+  // The public half of the key the archives are signed with.
+  const update::PublicKey& Key() const { return m_key; }
+  // The folder the server serves.
+  const std::string& Root() const { return m_root; }
 
  private:
   std::string m_base;
   std::string m_archive;
+  std::string m_root;
+  update::PublicKey m_key;
   std::string m_error;
 };
 
@@ -126,13 +141,23 @@ class PublishedUpdate {
     }
     m_zip = ReadWholeFile(zip);
     m_deb = ReadWholeFile(deb);
-    const std::string root = m_dir.Path() + "www";
-    // Without --version it publishes the project's own version.
-    if (!Publish({"--version", "2.1", "--zip", zip, "--deb", deb, root}) ||
-        !Publish({"--zip", zip, "--deb", deb, root + "/same"})) {
+    m_root = m_dir.Path() + "www";
+    // A throw-away key pair, made as the maker makes one; without --version it publishes
+    // the project's own version.
+    const std::string secret = m_dir.File("update.secret");
+    const std::string key = m_dir.File("update.pub");
+    if (!Publish({"--new-key", secret, key}) ||
+        !Publish({"--key", secret, "--version", "2.1", "--zip", zip, "--deb", deb, m_root}) ||
+        !Publish({"--key", secret, "--zip", zip, "--deb", deb, m_root + "/same"})) {
       return;
     }
-    m_server = std::make_unique<testing_update::NginxServer>(root);
+    const std::optional<update::PublicKey> parsed = update::ParsePublicKey(ReadWholeFile(key));
+    if (!parsed) {
+      m_error = "publish-update --new-key wrote no public key";
+      return;
+    }
+    m_key = *parsed;
+    m_server = std::make_unique<testing_update::NginxServer>(m_root);
     m_error = m_server->error();
   }
 
@@ -141,6 +166,10 @@ class PublishedUpdate {
   // This platform's archive as the maker gave it to tools/publish-update.
   const std::string& Archive() const { return m_deb; }
   const std::string& Zip() const { return m_zip; }
+  // The public half of the key the archives are signed with.
+  const update::PublicKey& Key() const { return m_key; }
+  // The folder the server serves.
+  const std::string& Root() const { return m_root; }
 
  private:
   bool Publish(const std::vector<std::string>& args) {
@@ -154,13 +183,16 @@ class PublishedUpdate {
   std::unique_ptr<testing_update::NginxServer> m_server;
   std::string m_zip;
   std::string m_deb;
+  std::string m_root;
+  update::PublicKey m_key;
   std::string m_error = "not published";
 };
 
 #endif
 
 // The update job against one `Server` (error(), Url(path)) shared by the suite, which the
-// suite's SetUpTestSuite starts; a fresh folder with a status line for each test.
+// suite's SetUpTestSuite starts, with the suite's signing `key` for the program's own; a fresh
+// folder with a status line for each test.
 template <typename Server>
 class UpdateJobTest : public testing::Test {
  protected:
@@ -175,11 +207,12 @@ class UpdateJobTest : public testing::Test {
     session.state.UpdateInfoUrl = server->Url(infoPath);
     session.state.UpdateArchiveUrl = server->Url(archivePath);
     if (yes) fake.messageBoxAnswers.push_back(platform::kAnswerYes);
-    jobs::CheckForUpdate(session);
+    jobs::CheckForUpdate(session, update::Limits{}, key);
     fake.FlushPosted();
   }
 
   static inline std::unique_ptr<Server> server;
+  static inline update::PublicKey key;
   TempDir dir;
   fake::FakePlatform fake;
   ui::Session session{fake};
@@ -187,7 +220,10 @@ class UpdateJobTest : public testing::Test {
 
 class PublishedRoad : public UpdateJobTest<PublishedUpdate> {
  protected:
-  static void SetUpTestSuite() { server = std::make_unique<PublishedUpdate>(); }
+  static void SetUpTestSuite() {
+    server = std::make_unique<PublishedUpdate>();
+    key = server->Key();
+  }
 
   // The job with the server's folder `under` as the maker's download folder.
   void RunJobUnder(const std::string& under, bool yes) { RunJob(under + kInfoPath, under + kArchivePath, yes); }
@@ -203,6 +239,53 @@ TEST_F(PublishedRoad, NewerVersionIsDownloadedWholeOverAnOldArchive) {
   EXPECT_TRUE(ReadWholeFile(dir.File(jobs::kUpdateArchiveName)) == server->Archive())
       << "the downloaded archive differs from the published one";
   EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
+}
+
+// This platform's archive that is whole and sound but not the one published.
+std::string AnotherArchive() {
+#ifdef _WIN32
+  return fake::UpdateArchive();
+#else
+  return testing_update::SmallDebianPackage();
+#endif
+}
+
+// What the program refuses lies on the maker's server beside what it published: each time
+// the earlier download stays as it was and the box says the download is not the maker's.
+TEST_F(PublishedRoad, OnlyAnArchiveSignedWithTheCarriedKeyIsKept) {
+  const std::string archive = ReadWholeFile(server->Root() + kArchivePath);
+  const std::string signature = ReadWholeFile(server->Root() + kArchivePath + ".sig");
+  ASSERT_EQ(signature.size(), update::kSignatureBytes) << "publish-update signed nothing";
+  const testing_update::TestSigner other;
+  struct Case {
+    const char* name;
+    std::string archive;
+    bool withSignature;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"another whole archive, the published signature kept", AnotherArchive(), true, signature},
+      {"a signature made with another key", archive, true, other.Sign(archive)},
+      {"no signature", archive, false, ""},
+      {"the signature cut short", archive, true, signature.substr(0, update::kSignatureBytes - 1)},
+  };
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string under = "/refused-" + std::to_string(++folder);
+    std::filesystem::create_directories(std::filesystem::path(server->Root() + under + kArchivePath).parent_path());
+    fake::WriteWholeFile(server->Root() + under + kArchivePath, c.archive);
+    if (c.withSignature) fake::WriteWholeFile(server->Root() + under + kArchivePath + ".sig", c.signature);
+    fake::WriteWholeFile(dir.File(jobs::kUpdateArchiveName), "an older download");
+    fake.messageBoxes.clear();
+    RunJob(kInfoPath, under + kArchivePath, true);
+    ASSERT_EQ(fake.messageBoxes.size(), 2u);
+    EXPECT_EQ(fake.messageBoxes[1].title, session.catalogue.MsgError);
+    EXPECT_EQ(fake.messageBoxes[1].text,
+              session.catalogue.MsgUpdateMissing + "\n" + session.catalogue.MsgNotSignedByMaker);
+    EXPECT_EQ(ReadWholeFile(dir.File(jobs::kUpdateArchiveName)), "an older download");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{jobs::kUpdateArchiveName});
+  }
 }
 
 // publish-update's default version is the one the program compares with its own.
@@ -227,13 +310,14 @@ TEST(PublishUpdate, LaysOutBothArchivesAndRemovesOneNotGivenAgain) {
   ASSERT_FALSE(deb.empty()) << error;
   const std::string www = dir.File("www");
   const std::string downloads = www + "/fr/downloads/";
-  ASSERT_EQ(PublishUpdate({"--version", "2.1", "--zip", zip, "--deb", deb, www}, dir.File("log")), 0)
+  ASSERT_EQ(PublishUpdate({"--unsigned", "--version", "2.1", "--zip", zip, "--deb", deb, www}, dir.File("log")), 0)
       << ReadWholeFile(dir.File("log"));
   EXPECT_EQ(ReadWholeFile(downloads + "letterloom.txt"), "Letterloom\n*-2.1-*\n");
   EXPECT_TRUE(ReadWholeFile(downloads + "letterloom.zip") == ReadWholeFile(zip));
   EXPECT_TRUE(ReadWholeFile(downloads + "letterloom_amd64.deb") == ReadWholeFile(deb));
 
-  ASSERT_EQ(PublishUpdate({"--version", "2.2", www, zip}, dir.File("log")), 0) << ReadWholeFile(dir.File("log"));
+  ASSERT_EQ(PublishUpdate({"--unsigned", "--version", "2.2", www, zip}, dir.File("log")), 0)
+      << ReadWholeFile(dir.File("log"));
   EXPECT_EQ(ReadWholeFile(downloads + "letterloom.txt"), "Letterloom\n*-2.2-*\n");
   if (PackagedDeb().empty()) {
     // Nothing for Linux at 2.2: the 2.1 package must not be offered as 2.2.
@@ -243,6 +327,94 @@ TEST(PublishUpdate, LaysOutBothArchivesAndRemovesOneNotGivenAgain) {
   for (const auto& entry : std::filesystem::directory_iterator(downloads)) names.insert(entry.path().filename().string());
   EXPECT_EQ(names.count("letterloom.zip"), 1u);
   EXPECT_EQ(names.size(), PackagedDeb().empty() ? 2u : 3u) << "no temporary file is left";
+}
+
+// The mode bits of the file at path.
+unsigned ModeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Every archive laid out has its signature beside it, made with the key --new-key made; the
+// version file has none. The secret half is its owner's alone from the start and never
+// overwritten.
+TEST(PublishUpdate, SignsEveryArchiveWithAKeyPairItMade) {
+  TempDir dir;
+  const std::string secret = dir.File("update.secret");
+  const std::string pub = dir.File("update.pub");
+  ASSERT_EQ(PublishUpdate({"--new-key", secret, pub}, dir.File("log")), 0) << ReadWholeFile(dir.File("log"));
+  EXPECT_EQ(ModeOf(secret), 0600u);
+  const std::string secretText = ReadWholeFile(secret);
+  EXPECT_NE(PublishUpdate({"--new-key", secret, dir.File("again.pub")}, dir.File("log")), 0);
+  EXPECT_EQ(ReadWholeFile(secret), secretText) << "a secret key was overwritten";
+  const std::optional<update::PublicKey> key = update::ParsePublicKey(ReadWholeFile(pub));
+  ASSERT_TRUE(key) << ReadWholeFile(pub);
+
+  const std::string zip = dir.File("update.zip");
+  fake::WriteWholeFile(zip, fake::UpdateArchive());
+  std::string error;
+  const std::string deb = testing_update::BuildDebianPackage(dir, "2.1-1", "xz", error);
+  ASSERT_FALSE(deb.empty()) << error;
+  const std::string www = dir.File("www");
+  ASSERT_EQ(PublishUpdate({"--key", secret, "--version", "2.1", "--zip", zip, "--deb", deb, www}, dir.File("log")), 0)
+      << ReadWholeFile(dir.File("log"));
+  const std::string downloads = www + "/fr/downloads/";
+  for (const char* name : {"letterloom.zip", "letterloom_amd64.deb"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = ReadWholeFile(downloads + name);
+    const std::string signature = ReadWholeFile(downloads + name + ".sig");
+    EXPECT_EQ(update::SignatureVerdictName(update::VerifySignature(*key, signature, archive.size(),
+                                                                   update::ReadFromMemory(archive))),
+              std::string("Valid"));
+  }
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(downloads)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"letterloom.txt", "letterloom.zip", "letterloom.zip.sig",
+                                          "letterloom_amd64.deb", "letterloom_amd64.deb.sig"}));
+}
+
+// Nothing is published without the maker's key, unless the caller asks for an unsigned server;
+// a secret half that others may read, or a key pair made where Git would commit its secret
+// half, is refused.
+TEST(PublishUpdate, RefusesToPublishWithoutASecretKeyKeptPrivate) {
+  TempDir dir;
+  const std::string zip = dir.File("update.zip");
+  fake::WriteWholeFile(zip, fake::UpdateArchive());
+  const std::string secret = dir.File("update.secret");
+  ASSERT_EQ(PublishUpdate({"--new-key", secret, dir.File("update.pub")}, dir.File("log")), 0)
+      << ReadWholeFile(dir.File("log"));
+  const std::string open = dir.File("open.secret");
+  fake::WriteWholeFile(open, ReadWholeFile(secret));
+  ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
+  const std::string notAKey = dir.File("not-a-key");
+  fake::WriteWholeFile(notAKey, "a text\n");
+  ASSERT_EQ(::chmod(notAKey.c_str(), 0600), 0);
+  const std::string www = dir.File("www");
+  const std::pair<const char*, std::vector<std::string>> refused[] = {
+      {"no key", {"--zip", zip, www}},
+      {"a secret key that others may read", {"--key", open, "--zip", zip, www}},
+      {"a file that holds no key", {"--key", notAKey, "--zip", zip, www}},
+      {"a missing key", {"--key", dir.File("missing.secret"), "--zip", zip, www}},
+      {"a key and --unsigned", {"--key", secret, "--unsigned", "--zip", zip, www}},
+  };
+  for (const auto& [name, args] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(PublishUpdate(args, dir.File("log")), 0);
+    EXPECT_FALSE(std::filesystem::exists(www)) << ReadWholeFile(dir.File("log"));
+  }
+  // In a Git working tree that does not ignore it, a secret key would be committed.
+  const std::string repository = dir.File("repository");
+  fake::ProgramStreams quiet;
+  quiet.output = dir.File("git.log");
+  quiet.errors = quiet.output;
+  ASSERT_EQ(fake::RunProgram("/usr/bin/git", {"init", "-q", repository}, quiet).exitCode, 0)
+      << ReadWholeFile(quiet.output);
+  EXPECT_NE(PublishUpdate({"--new-key", repository + "/update.secret", dir.File("other.pub")}, dir.File("log")), 0);
+  EXPECT_FALSE(std::filesystem::exists(repository + "/update.secret"));
+  // --unsigned lays the archive out with no signature beside it.
+  ASSERT_EQ(PublishUpdate({"--unsigned", "--zip", zip, www}, dir.File("log")), 0) << ReadWholeFile(dir.File("log"));
+  EXPECT_TRUE(std::filesystem::exists(www + "/fr/downloads/letterloom.zip"));
+  EXPECT_FALSE(std::filesystem::exists(www + "/fr/downloads/letterloom.zip.sig"));
 }
 
 // A zip archive as streaming writers make it: sizes and checksums after the data (flag bit 3).
@@ -278,7 +450,9 @@ TEST(PublishUpdate, RefusesWhatTheProgramWouldNotTake) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     fake::WriteWholeFile(dir.File("update.zip"), c.archive);
-    EXPECT_NE(PublishUpdate({"--version", c.version, "--zip", dir.File("update.zip"), dir.File("www")}, dir.File("log")), 0);
+    EXPECT_NE(PublishUpdate({"--unsigned", "--version", c.version, "--zip", dir.File("update.zip"), dir.File("www")},
+                            dir.File("log")),
+              0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
   }
   // A package the Linux program would refuse, or that dpkg-deb cannot read.
@@ -294,7 +468,9 @@ TEST(PublishUpdate, RefusesWhatTheProgramWouldNotTake) {
   for (const auto& [name, bytes] : packages) {
     SCOPED_TRACE(name);
     fake::WriteWholeFile(dir.File("update.deb"), bytes);
-    EXPECT_NE(PublishUpdate({"--version", "2.1", "--deb", dir.File("update.deb"), dir.File("www")}, dir.File("log")), 0);
+    EXPECT_NE(PublishUpdate({"--unsigned", "--version", "2.1", "--deb", dir.File("update.deb"), dir.File("www")},
+                            dir.File("log")),
+              0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("www"))) << ReadWholeFile(dir.File("log"));
   }
 }
@@ -313,10 +489,13 @@ std::string ArchiveBytes() { return testing_update::SmallDebianPackage(); }
 class WithNginx : public UpdateJobTest<NginxServer> {
  protected:
   static void SetUpTestSuite() {
+    const testing_update::TestSigner maker;
+    key = maker.Key();
     server = std::make_unique<NginxServer>(std::map<std::string, std::string>{
         {kInfoPath, "Letterloom\n*-2.1-*\n"},
         {kSameVersionPath, "*-2.0 beta6-*"},
         {kArchivePath, ArchiveBytes()},
+        {std::string(kArchivePath) + ".sig", maker.Sign(ArchiveBytes())},
     });
   }
 

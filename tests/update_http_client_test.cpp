@@ -1,12 +1,16 @@
 // The HTTP client against a scripted loopback server: exact requests, body framings, redirects, hostile answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
+#include "tests/update/archive_fixture.h"
 #include "tests/update/deb_fixture.h"
 #include "tests/update/scripted_server.h"
 #include "update/http_client.h"
@@ -17,7 +21,9 @@ using fake::ReadWholeFile;
 using fake::TempDir;
 using testing_update::Reply;
 using testing_update::ScriptedServer;
+using update::ArchiveVerdict;
 using update::HttpError;
+using Clock = std::chrono::steady_clock;
 
 // Short enough that a silent server ends a test quickly, long enough for a
 // loaded machine to answer from the same process.
@@ -165,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"HeadTricklingForever", {"HTTP/1.1 200 OK\r\nX-Slow: ", "s", false, 50},
                    HttpError::Timeout, ""},
         // Each piece comes well within its own limit: only the total limit ends these.
-        AnswerCase{"BodyTricklingForever", {Ok("Content-Length: 100000000\r\n", ""), "b", false, 50},
+        AnswerCase{"BodyTricklingForever", {Ok("Content-Length: 1000000\r\n", ""), "b", false, 50},
                    HttpError::Timeout, ""},
         AnswerCase{"UntilCloseTricklingForever", {Ok("", ""), "b", false, 50}, HttpError::Timeout, ""},
         AnswerCase{"ChunksTricklingForever", {kChunkedHead, "1\r\nb\r\n", false, 50}, HttpError::Timeout, ""},
@@ -344,6 +350,146 @@ TEST(FetchUrlText, StopsAtTheVersionFileBound) {
     ExpectError(result.error, c.error);
     EXPECT_EQ(result.body.size(), c.error == HttpError::None ? bound : 0u);
   }
+}
+
+// Servers that would hold the program, fill the disk or have a bad archive
+// kept: each download ends within its limit, the old archive stays as it
+// was and nothing else is left beside it.
+TEST(DownloadToFile, HostileServersEndWithinTheirLimitsAndKeepTheOldArchive) {
+  constexpr int kSpeedWindowMs = 400;
+  update::Limits limits = ShortLimits();
+  limits.speedWindowMs = kSpeedWindowMs;  // 1 KiB/s over 0.4 s: 409 bytes
+  limits.maxArchiveBytes = 256 * 1024;
+  limits.archive.maxEntryBytes = 1 << 20;
+  limits.archive.maxUnpackedBytes = 2 << 20;
+  const std::string zip = fake::UpdateArchive();
+  std::string corruptZip = zip;
+  corruptZip[200] ^= 0x01;  // inside the second entry's stored data
+  const std::string bomb = testing_update::MakeZipOf({testing_update::ZerosBomb("letterloom/bomb.bin", 64u << 20)});
+  const std::string climbing = testing_update::MakeZipOf(
+      {testing_update::Stored("letterloom/README.txt", "2.1"), testing_update::Stored("../../.profile", "evil")});
+  const std::string deb = testing_update::SmallDebianPackage();
+  std::vector<testing_update::ArMember> members = testing_update::SmallPackageMembers();
+  members[2] = {"data.tar.gz", testing_update::Gzip(testing_update::MakeTar({{"./../../etc/cron.d/x", "* * * * *"}})), ""};
+  const std::string climbingDeb = testing_update::MakeAr(members);
+  const auto sized = [](const std::string& body) { return Ok("Content-Length: " + std::to_string(body.size()) + "\r\n", body); };
+  struct Case {
+    const char* name;
+    Reply reply;
+    update::BodyCheck check;
+    HttpError error;
+    ArchiveVerdict verdict;  // with NotAnArchive
+    int withinMs;            // the limit that ends it, and time for a loaded machine
+  };
+  using update::BodyCheck;
+  const Case cases[] = {
+      {"a trickling body", {Ok("Content-Length: 100000\r\n", ""), "P", false, 90}, BodyCheck::ZipArchive,
+       HttpError::TooSlow, ArchiveVerdict::Sound, kSpeedWindowMs + 600},
+      {"trickling chunks", {kChunkedHead, "1\r\nP\r\n", false, 90}, BodyCheck::ZipArchive, HttpError::TooSlow,
+       ArchiveVerdict::Sound, kSpeedWindowMs + 600},
+      {"4 GiB announced", {Ok("Content-Length: 4294967296\r\n", ""), std::string(4096, 'x')}, BodyCheck::ZipArchive,
+       HttpError::TooLarge, ArchiveVerdict::Sound, 600},
+      {"one byte over the bound announced", {Ok("Content-Length: 262145\r\n", std::string(262145, 'x'))},
+       BodyCheck::ZipArchive, HttpError::TooLarge, ArchiveVerdict::Sound, 600},
+      {"a 4 GiB chunk announced", {kChunkedHead + "100000000\r\n", std::string(4096, 'x')}, BodyCheck::ZipArchive,
+       HttpError::TooLarge, ArchiveVerdict::Sound, 600},
+      {"endless chunks", {kChunkedHead, "1000\r\n" + std::string(4096, 'x') + "\r\n"}, BodyCheck::ZipArchive,
+       HttpError::TooLarge, ArchiveVerdict::Sound, 1000},
+      {"an endless body until close", {Ok("", ""), std::string(4096, 'x')}, BodyCheck::ZipArchive, HttpError::TooLarge,
+       ArchiveVerdict::Sound, 1000},
+      {"a corrupt entry", {sized(corruptZip)}, BodyCheck::ZipArchive, HttpError::NotAnArchive, ArchiveVerdict::Damaged,
+       600},
+      {"a zip bomb", {sized(bomb)}, BodyCheck::ZipArchive, HttpError::NotAnArchive, ArchiveVerdict::TooLarge, 600},
+      {"a name that climbs out", {sized(climbing)}, BodyCheck::ZipArchive, HttpError::NotAnArchive,
+       ArchiveVerdict::UnsafeName, 600},
+      {"a cut package", {Ok("", deb.substr(0, deb.size() - 300))}, BodyCheck::DebianPackage, HttpError::NotAnArchive,
+       ArchiveVerdict::NotWhole, 1000},
+      {"a package whose file climbs out", {sized(climbingDeb)}, BodyCheck::DebianPackage, HttpError::NotAnArchive,
+       ArchiveVerdict::UnsafeName, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string destination = dir.Path() + "letterloom_update.zip";
+    fake::WriteWholeFile(destination, "old archive");
+    ScriptedServer server({{"*", c.reply}});
+    const Clock::time_point start = Clock::now();
+    const update::DownloadResult result = update::DownloadToFile(server.Url(kArchivePath), destination, limits, c.check);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    ExpectError(result, c.error);
+    if (c.error == HttpError::NotAnArchive) {
+      EXPECT_EQ(result.archive, c.verdict) << update::ArchiveVerdictName(result.archive);
+    }
+    EXPECT_LE(ms, c.withinMs);
+    EXPECT_EQ(ReadWholeFile(destination), "old archive");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"letterloom_update.zip"});
+  }
+}
+
+// An archive that would leave less than the reserve free is refused as a
+// full disk would refuse it: before anything is written when its length is
+// known, as soon as it grows past the room when it is not.
+TEST(DownloadToFile, LeavesTheReserveFreeOnTheDisk) {
+  const std::string zip = fake::UpdateArchive();
+  update::Limits limits = ShortLimits();
+  limits.freeSpaceReserveBytes = UINT64_MAX / 2;  // more than any disk has: no room at all
+  for (const Reply& reply : {Reply(Ok("Content-Length: " + std::to_string(zip.size()) + "\r\n", zip)), Reply(Ok("", zip)),
+                             Reply(kChunkedHead + "10\r\n" + zip.substr(0, 16) + "\r\n0\r\n\r\n")}) {
+    TempDir dir;
+    const std::string destination = dir.Path() + "letterloom_update.zip";
+    fake::WriteWholeFile(destination, "old archive");
+    ScriptedServer server({{"*", reply}});
+    const update::DownloadResult result =
+        update::DownloadToFile(server.Url(kArchivePath), destination, limits, update::BodyCheck::ZipArchive);
+    ExpectError(result, HttpError::File);
+    EXPECT_EQ(result.fileStatus.code(), ENOSPC) << result.fileStatus.Text();
+    EXPECT_EQ(ReadWholeFile(destination), "old archive");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"letterloom_update.zip"});
+  }
+}
+
+// A cancel ends every wait within moments: a silent server, a trickling
+// body, a trickling version file, and a cancel given before the start.
+TEST(DownloadToFile, ACancelEndsTheWaitAtOnceAndKeepsTheOldArchive) {
+  constexpr int kCancelAfterMs = 300;
+  update::Limits limits;  // the program's own limits: only the cancel ends these in time
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool fetch;  // the version file rather than the archive
+  };
+  const Case cases[] = {
+      {"a silent server", {"", "", true}, false},
+      {"a body trickling", {Ok("Content-Length: 100000\r\n", ""), "P", false, 50}, false},
+      {"a version file trickling", {Ok("Content-Length: 1000\r\n", ""), "v", false, 50}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string destination = dir.Path() + "letterloom_update.zip";
+    fake::WriteWholeFile(destination, "old archive");
+    ScriptedServer server({{"*", c.reply}});
+    std::atomic<bool> cancel{false};
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kCancelAfterMs));
+      cancel = true;
+    });
+    const Clock::time_point start = Clock::now();
+    const HttpError error =
+        c.fetch ? update::FetchUrlText(server.Url("/v.txt"), limits, &cancel).error
+                : update::DownloadToFile(server.Url(kArchivePath), destination, limits, update::BodyCheck::ZipArchive, &cancel).error;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    user.join();
+    ExpectError(error, HttpError::Cancelled);
+    EXPECT_GE(ms, kCancelAfterMs - 10);
+    EXPECT_LE(ms, kCancelAfterMs + 600) << "a cancel is looked at every " << update::kCancelCheckMs << " ms";
+    EXPECT_EQ(ReadWholeFile(destination), "old archive");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"letterloom_update.zip"});
+  }
+  ScriptedServer server({{"*", {Ok("Content-Length: 2\r\n", "ok")}}});
+  std::atomic<bool> cancelled{true};
+  ExpectError(update::FetchUrlText(server.Url("/v.txt"), limits, &cancelled).error, HttpError::Cancelled);
+  EXPECT_TRUE(server.requests().empty()) << "nothing is asked once cancelled";
 }
 
 }  // namespace

@@ -112,13 +112,49 @@ std::optional<std::uint64_t> ParseChunkSize(std::string_view line) {
 }
 
 AnswerReader::AnswerReader(sysio::TimedReader& source, const Limits& limits, std::size_t pieceBytes,
-                           Deadline deadline)
-    : m_source(source), m_limits(limits), m_pieceBytes(pieceBytes), m_deadline(deadline) {}
+                           Deadline deadline, const std::atomic<bool>* cancel)
+    : m_source(source),
+      m_limits(limits),
+      m_pieceBytes(pieceBytes),
+      m_deadline(deadline),
+      m_cancel(cancel),
+      m_windowStart(std::chrono::steady_clock::now()) {}
 
-// Every read of the answer goes through here, so that none outlasts the deadline.
+bool AnswerReader::Stopped() {
+  if (m_stopped != HttpError::None) return true;
+  if (m_cancel != nullptr && m_cancel->load()) {
+    m_stopped = HttpError::Cancelled;
+    return true;
+  }
+  if (m_limits.minBytesPerSecond == 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_windowStart < std::chrono::milliseconds(m_limits.speedWindowMs)) return false;
+  const std::uint64_t needed = m_limits.minBytesPerSecond * static_cast<std::uint64_t>(m_limits.speedWindowMs) / 1000;
+  if (m_windowBytes < needed) {
+    m_stopped = HttpError::TooSlow;
+    return true;
+  }
+  m_windowStart = now;
+  m_windowBytes = 0;
+  return false;
+}
+
+HttpError AnswerReader::FailureOf(sysio::ReadStatus status) const {
+  return m_stopped != HttpError::None ? m_stopped : ErrorOf(status);
+}
+
+// Every read of the answer goes through here, so that none outlasts the
+// deadline, the speed window or a cancel by more than kCancelCheckMs.
 sysio::TimedRead AnswerReader::ReadPiece(char* buffer, std::size_t capacity, int waitMs) {
-  if (m_deadline.Passed()) return {sysio::ReadStatus::TimedOut, 0};
-  return m_source.Read(buffer, capacity, m_deadline.Cap(waitMs));
+  const Deadline pieceEnd = Deadline::In(waitMs);
+  for (;;) {
+    if (Stopped()) return {sysio::ReadStatus::Failed, 0};
+    if (m_deadline.Passed() || pieceEnd.Passed()) return {sysio::ReadStatus::TimedOut, 0};
+    const sysio::TimedRead result =
+        m_source.Read(buffer, capacity, m_deadline.Cap(pieceEnd.Cap(kCancelCheckMs)));
+    if (result.status == sysio::ReadStatus::Data) m_windowBytes += result.size;
+    if (result.status != sysio::ReadStatus::TimedOut) return result;
+  }
 }
 
 int AnswerReader::HeadMillisecondsLeft() const {
@@ -128,7 +164,7 @@ int AnswerReader::HeadMillisecondsLeft() const {
 HttpError AnswerReader::FillBuffer(int timeoutMs) {
   std::vector<char> piece(m_pieceBytes);
   sysio::TimedRead result = ReadPiece(piece.data(), piece.size(), timeoutMs);
-  if (result.status != sysio::ReadStatus::Data) return ErrorOf(result.status);
+  if (result.status != sysio::ReadStatus::Data) return FailureOf(result.status);
   m_buffer.append(piece.data(), result.size);
   return HttpError::None;
 }
@@ -190,7 +226,7 @@ HttpError AnswerReader::CopyBytes(std::uint64_t count, const BodySink& sink) {
     }
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, piece.size()));
     sysio::TimedRead result = ReadPiece(piece.data(), want, m_limits.pieceMs);
-    if (result.status != sysio::ReadStatus::Data) return ErrorOf(result.status);
+    if (result.status != sysio::ReadStatus::Data) return FailureOf(result.status);
     HttpError error = sink(piece.data(), result.size);
     if (error != HttpError::None) return error;
     count -= result.size;
@@ -228,7 +264,7 @@ HttpError AnswerReader::ReadUntilClose(std::uint64_t maxBytes, const BodySink& s
     // Only the server's own close ends the body; a silence or a broken
     // connection may have cut it anywhere.
     if (result.status == sysio::ReadStatus::Closed) break;
-    if (result.status != sysio::ReadStatus::Data) return ErrorOf(result.status);
+    if (result.status != sysio::ReadStatus::Data) return FailureOf(result.status);
     total += result.size;
     if (total > maxBytes) return HttpError::TooLarge;
     error = sink(piece.data(), result.size);

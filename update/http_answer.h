@@ -1,6 +1,8 @@
 // Reads one HTTP/1.x answer from a byte source: status line, headers, and a body by its framing.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,11 +46,15 @@ std::optional<std::uint64_t> ParseChunkSize(std::string_view line);
 // Reads one answer from source. The status line and the headers must all
 // arrive within limits.answerMs; later reads ask for at most pieceBytes.
 // No wait goes on past `deadline`, the total limit of the whole exchange:
-// once it has passed, reading fails with Timeout.
+// once it has passed, reading fails with Timeout. Fewer than
+// limits.minBytesPerSecond a second over any limits.speedWindowMs since
+// the reader began (head and body counted) fail it with TooSlow; `cancel`,
+// when given, set by another thread, fails it with Cancelled. Both are
+// looked at at least every kCancelCheckMs of a wait.
 class AnswerReader {
  public:
   AnswerReader(sysio::TimedReader& source, const Limits& limits, std::size_t pieceBytes,
-               Deadline deadline = Deadline::Never());
+               Deadline deadline = Deadline::Never(), const std::atomic<bool>* cancel = nullptr);
 
   // Reads the status line and the headers up to the empty line. Errors:
   // Timeout, Closed, BadStatus, BadHeader (over-long line, more than
@@ -74,6 +80,11 @@ class AnswerReader {
   HttpError ReadUntilClose(std::uint64_t maxBytes, const BodySink& sink);
   int HeadMillisecondsLeft() const;
   sysio::TimedRead ReadPiece(char* buffer, std::size_t capacity, int waitMs);
+  // Why a read that brought no data failed: the reader's own stop (TooSlow,
+  // Cancelled) or the source's silence (Timeout) or close (Closed).
+  HttpError FailureOf(sysio::ReadStatus status) const;
+  // Sets m_stopped when the cancel flag is up or the last window was too slow.
+  bool Stopped();
 
   sysio::TimedReader& m_source;
   Limits m_limits;
@@ -81,6 +92,10 @@ class AnswerReader {
   std::string m_buffer;  // bytes received but not yet used
   std::int64_t m_headDeadlineMs = 0;
   Deadline m_deadline;
+  const std::atomic<bool>* m_cancel;
+  std::chrono::steady_clock::time_point m_windowStart;  // of the current speed window
+  std::uint64_t m_windowBytes = 0;                      // received in it
+  HttpError m_stopped = HttpError::None;
 };
 
 }  // namespace update

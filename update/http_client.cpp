@@ -2,9 +2,11 @@
 #include "update/http_client.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
+#include "sysio/free_space.h"
 #include "sysio/replacement_file.h"
 #include "sysio/socket_stream.h"
 #include "update/deb_archive.h"
@@ -68,21 +70,25 @@ using OkHandler = std::function<HttpError(AnswerReader&, const AnswerHead&)>;
 // body of the final 200 answer goes to onOk. `status` is that of the last
 // answer whose head was read whole, 0 when none was.
 HttpError Exchange(const std::string& url, const std::string& extraHeaders, std::size_t pieceBytes,
-                   const Limits& limits, Deadline deadline, int& status, const OkHandler& onOk) {
+                   const Limits& limits, Deadline deadline, const std::atomic<bool>* cancel, int& status,
+                   const OkHandler& onOk) {
   status = 0;
   std::optional<Url> target = SplitUrl(url);
   if (!target) return HttpError::BadUrl;
+  const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   for (int redirects = 0;; ++redirects) {
     status = 0;
+    if (cancelled()) return HttpError::Cancelled;
     if (deadline.Passed()) return HttpError::Timeout;
     sysio::SocketStream stream;
     sysio::SocketError sent = stream.Connect(target->host, target->port, deadline.Cap(limits.connectMs));
-    if (sent == sysio::SocketError::None) {
+    if (sent == sysio::SocketError::None && !cancelled()) {
       sent = stream.SendAll(BuildRequest(*target, extraHeaders), deadline.Cap(limits.sendMs),
                             limits.sendRetryMs);
     }
+    if (cancelled()) return HttpError::Cancelled;
     if (sent != sysio::SocketError::None) return deadline.Passed() ? HttpError::Timeout : ErrorOf(sent);
-    AnswerReader reader(stream, limits, pieceBytes, deadline);
+    AnswerReader reader(stream, limits, pieceBytes, deadline, cancel);
     AnswerHead head;
     HttpError error = reader.ReadHead(head);
     if (error != HttpError::None) return error;
@@ -108,15 +114,35 @@ ReadAtFn ReadBack(const sysio::ReplacementFile& file, sysio::IoStatus& failure) 
   };
 }
 
-// Whether the written body passes `check`. A body that could not be read
-// back fails it with the read's cause in `failure`.
-bool PassesCheck(BodyCheck check, const sysio::ReplacementFile& file, sysio::IoStatus& failure) {
+// What `check` finds of the written body. A body that could not be read
+// back is ReadFailed, with the read's cause in `failure`.
+ArchiveVerdict CheckBody(BodyCheck check, const sysio::ReplacementFile& file, const ArchiveLimits& limits,
+                         sysio::IoStatus& failure) {
   switch (check) {
-    case BodyCheck::None: return true;
-    case BodyCheck::ZipArchive: return IsWholeZipArchive(file.Size(), ReadBack(file, failure));
-    case BodyCheck::DebianPackage: return IsDebianPackage(file.Size(), ReadBack(file, failure));
+    case BodyCheck::None: return ArchiveVerdict::Sound;
+    case BodyCheck::ZipArchive: return CheckZipArchive(file.Size(), ReadBack(file, failure), limits);
+    case BodyCheck::DebianPackage: return CheckDebianPackage(file.Size(), ReadBack(file, failure), limits);
   }
-  return false;
+  return ArchiveVerdict::NotWhole;
+}
+
+// The folder that holds `path`: where its temporary file goes.
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
+  const std::size_t slash = path.rfind('/');
+#endif
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// How many bytes a body may bring into `path`'s folder and still leave the
+// reserve free; unbounded when the free space cannot be learnt (the writes
+// then say whether the disk is full).
+std::uint64_t RoomFor(const std::string& path, const Limits& limits) {
+  std::uint64_t free = 0;
+  if (!sysio::FreeSpace(FolderOf(path), free)) return UINT64_MAX;
+  return free > limits.freeSpaceReserveBytes ? free - limits.freeSpaceReserveBytes : 0;
 }
 
 }  // namespace
@@ -161,41 +187,77 @@ std::string BuildRequest(const Url& url, const std::string& extraHeaders) {
 }
 
 DownloadResult DownloadToFile(const std::string& url, const std::string& path, const Limits& limits,
-                              BodyCheck check) {
+                              BodyCheck check, const std::atomic<bool>* cancel, const BodyVerifier& verify) {
   DownloadResult result;
+  const Deadline deadline = Deadline::In(limits.downloadTotalMs);
   // Each file step that fails keeps its cause for the caller.
   const auto fileFailure = [&result](sysio::IoStatus cause) {
     result.fileStatus = cause;
     return HttpError::File;
   };
   result.error = Exchange(
-      url, "", kDownloadPieceBytes, limits, Deadline::In(limits.downloadTotalMs), result.status,
+      url, "", kDownloadPieceBytes, limits, deadline, cancel, result.status,
       [&](AnswerReader& reader, const AnswerHead& head) {
+        // Refused before anything is written when the length says so.
+        const std::uint64_t room = RoomFor(path, limits);
+        const bool announced = head.framing == BodyFraming::Length;
+        if (announced && head.contentLength > limits.maxArchiveBytes) return HttpError::TooLarge;
+        if (announced && head.contentLength > room) return fileFailure(sysio::IoStatus::Failure(ENOSPC));
+        const std::uint64_t bound = std::min(limits.maxArchiveBytes, room);
         sysio::ReplacementFile file(path);
         if (!file.IsOpen()) return fileFailure(file.status());
-        HttpError error = reader.ReadBody(head, kMaxBodyBytes, [&](const char* data, std::size_t size) {
-          const sysio::IoStatus written = file.Write(std::string_view(data, size));
-          return written ? HttpError::None : fileFailure(written);
+        std::uint64_t written = 0;
+        HttpError error = reader.ReadBody(head, bound, [&](const char* data, std::size_t size) {
+          // The reader keeps to the bound already; the file never grows past it whatever the framing.
+          if (size > bound - written) return HttpError::TooLarge;
+          written += size;
+          const sysio::IoStatus wrote = file.Write(std::string_view(data, size));
+          return wrote ? HttpError::None : fileFailure(wrote);
         });
+        if (error == HttpError::TooLarge && room < limits.maxArchiveBytes) {
+          return fileFailure(sysio::IoStatus::Failure(ENOSPC));
+        }
         if (error != HttpError::None) return error;
         sysio::IoStatus readBack;
-        if (!PassesCheck(check, file, readBack)) return readBack ? HttpError::NotAnArchive : fileFailure(readBack);
+        result.archive = CheckBody(check, file, limits.archive, readBack);
+        if (!readBack) return fileFailure(readBack);
+        if (result.archive != ArchiveVerdict::Sound) return HttpError::NotAnArchive;
+        if (verify) {
+          const HttpError verified = verify(file.Size(), ReadBack(file, readBack), deadline);
+          if (!readBack) return fileFailure(readBack);
+          if (verified != HttpError::None) return verified;
+        }
         const sysio::IoStatus committed = file.Commit();
         return committed ? HttpError::None : fileFailure(committed);
       });
   return result;
 }
 
-FetchResult FetchUrlText(const std::string& url, const Limits& limits) {
+FetchResult FetchUrlText(const std::string& url, const Limits& limits, const std::atomic<bool>* cancel) {
   FetchResult result;
   int status = 0;
-  result.error = Exchange(url, kNoCacheHeaders, kFetchPieceBytes, limits,
-                          Deadline::In(limits.fetchTotalMs), status, [&result](AnswerReader& reader, const AnswerHead& head) {
+  result.error = Exchange(url, kNoCacheHeaders, kFetchPieceBytes, limits, Deadline::In(limits.fetchTotalMs), cancel,
+                          status, [&result](AnswerReader& reader, const AnswerHead& head) {
                             return reader.ReadBody(head, kMaxFetchBytes,
                                                    [&result](const char* data, std::size_t size) {
                                                      result.body.append(data, size);
                                                      return HttpError::None;
                                                    });
+                          });
+  if (result.error != HttpError::None) result.body.clear();
+  return result;
+}
+
+FetchResult FetchBesideDownload(const std::string& url, std::uint64_t maxBytes, const Limits& limits,
+                                Deadline deadline, const std::atomic<bool>* cancel) {
+  FetchResult result;
+  int status = 0;
+  result.error = Exchange(url, "", kDownloadPieceBytes, limits, deadline, cancel, status,
+                          [&result, maxBytes](AnswerReader& reader, const AnswerHead& head) {
+                            return reader.ReadBody(head, maxBytes, [&result](const char* data, std::size_t size) {
+                              result.body.append(data, size);
+                              return HttpError::None;
+                            });
                           });
   if (result.error != HttpError::None) result.body.clear();
   return result;
@@ -217,6 +279,9 @@ const char* HttpErrorName(HttpError error) {
     case HttpError::TooLarge: return "TooLarge";
     case HttpError::File: return "File";
     case HttpError::NotAnArchive: return "NotAnArchive";
+    case HttpError::TooSlow: return "TooSlow";
+    case HttpError::Cancelled: return "Cancelled";
+    case HttpError::NotSigned: return "NotSigned";
   }
   return "?";
 }

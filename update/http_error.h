@@ -19,7 +19,10 @@ enum class [[nodiscard]] HttpError {
   BadRedirect,     // a redirect without a usable http Location, or too many of them
   TooLarge,        // the body is over the caller's bound
   File,            // the destination could not be written or renamed
-  NotAnArchive,    // the body asked to be a whole archive (zip, Debian package) is not one
+  NotAnArchive,    // the body asked to be a sound archive (zip, Debian package) is not one
+  TooSlow,         // the body came slower than the minimum speed over a whole window
+  Cancelled,       // the caller's cancel flag was set while the exchange waited
+  NotSigned,       // the body has no signature that verifies with the caller's key
 };
 
 // The enumerator's name, for test messages and diagnostics.

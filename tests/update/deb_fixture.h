@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/update/archive_fixture.h"
 #ifndef _WIN32
 #include "tests/support/run_program.h"
 #endif
@@ -35,16 +36,30 @@ inline std::string MakeAr(const std::vector<ArMember>& members) {
   return ar;
 }
 
-// `size` bytes that begin as an xz stream does, every byte value after.
+// `size` bytes that begin as an xz stream does, every byte value after: no whole stream.
 inline std::string XzLike(std::size_t size) {
   std::string bytes("\xfd" "7zXZ\0", 6);
   for (std::size_t i = 0; bytes.size() < size; ++i) bytes.push_back(static_cast<char>(i * 13 % 256));
   return bytes;
 }
 
-// The members of a small package; the data member has an odd size, so the archive ends in padding.
+// The control tar of a package: its folder and its control file.
+inline std::string ControlTar(const std::string& control = "Package: letterloom\nVersion: 2.1-1\n"
+                                                           "Architecture: amd64\nMaintainer: Tests <t@example.org>\n"
+                                                           "Description: update package of the tests\n") {
+  return MakeTar({{"./", "", '5'}, {"./control", control}});
+}
+
+// The data tar of a package: a folder and a file of 5001 bytes of every value.
+inline std::string DataTar() {
+  std::string payload;
+  for (int i = 0; i < 5001; ++i) payload.push_back(static_cast<char>(i * 31 % 256));
+  return MakeTar({{"./usr/", "", '5'}, {"./usr/share/doc/letterloom/payload.bin", payload}});
+}
+
+// The members of a small package, whole and readable: dpkg-deb opens it.
 inline std::vector<ArMember> SmallPackageMembers() {
-  return {{"debian-binary", "2.0\n", ""}, {"control.tar.xz", XzLike(412), ""}, {"data.tar.xz", XzLike(5001), ""}};
+  return {{"debian-binary", "2.0\n", ""}, {"control.tar.gz", Gzip(ControlTar()), ""}, {"data.tar.xz", Xz(DataTar()), ""}};
 }
 
 inline std::string SmallDebianPackage() { return MakeAr(SmallPackageMembers()); }

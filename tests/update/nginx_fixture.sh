@@ -3,8 +3,9 @@
 #
 #   nginx_fixture.sh start DIR [ZIP]   publishes ZIP (when it exists; else a small zip made here)
 #                                      in DIR/www as version 2.1, and in DIR/www/same as the
-#                                      project's own version; starts nginx and writes its port
-#                                      to DIR/port once it answers
+#                                      project's own version, signed with a throw-away key pair
+#                                      (DIR/update.secret, DIR/update.pub); starts nginx and
+#                                      writes its port to DIR/port once it answers
 #   nginx_fixture.sh stop DIR          stops that nginx and removes DIR
 # Programs that cannot start nginx themselves (the Windows tests under Wine) use it as a ctest
 # fixture; DIR/www/fr/downloads/letterloom.zip is the archive they should receive.
@@ -89,8 +90,9 @@ cmd_start() {
     (cd "$dir/small" && zip -X -q -r ../small.zip letterloom)
     zip="$dir/small.zip"
   fi
-  "$publish" --version 2.1 --zip "$zip" "$dir/www"
-  "$publish" --zip "$zip" "$dir/www/same"
+  "$publish" --new-key "$dir/update.secret" "$dir/update.pub" >/dev/null
+  "$publish" --key "$dir/update.secret" --version 2.1 --zip "$zip" "$dir/www"
+  "$publish" --key "$dir/update.secret" --zip "$zip" "$dir/www/same"
   for ((attempt = 0; attempt < attempts; attempt++)); do
     port=$(closed_port)
     if start_nginx "$dir" "$port"; then
@@ -123,5 +125,5 @@ cmd_stop() {
 case "${1:-}" in
   start) [ $# -ge 2 ] && [ $# -le 3 ] || fail "usage: $0 start DIR [ZIP]"; cmd_start "$2" "${3:-}" ;;
   stop) [ $# -eq 2 ] || fail "usage: $0 stop DIR"; cmd_stop "$2" ;;
-  *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 1 ;;
+  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 1 ;;
 esac
