@@ -48,6 +48,9 @@ class ForwardingPlatform : public platform::Platform {
   bool LoadFont(int number, const platform::FontSpec& spec) override { return m_inner.LoadFont(number, spec); }
   platform::Event WaitEvent() override { return m_inner.WaitEvent(); }
   void RunKeepingPainted(std::function<void()> work) override { m_inner.RunKeepingPainted(std::move(work)); }
+  void RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) override {
+    m_inner.RunCancellable(std::move(work), cancel);
+  }
   void SetPlatformLanguage(const std::string& languageCode) override { m_inner.SetPlatformLanguage(languageCode); }
   std::string FileRequester(const platform::RequesterSpec& spec) override { return m_inner.FileRequester(spec); }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {

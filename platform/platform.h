@@ -1,6 +1,7 @@
 // The windowing layer: the one interface through which the program reaches the screen.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,8 +84,14 @@ enum WindowStyle : unsigned {
   kSizable = 1u << 4,      // a sizing border; without it the client size is fixed
   // No title bar and no frame at all; takes no input and no focus; shown
   // above its owner, and never over a message box or file requester: it
-  // lies below one, or is hidden while one is up.
+  // lies below one, or is hidden while one is up. It reaches the screen when
+  // the program next waits (WaitEvent, RunKeepingPainted, a box or a
+  // requester), with the gadgets and colours given to it by then: it is never
+  // seen without them.
   kPopup = 1u << 5,
+  // The Escape key pressed in the window is a close request of the window,
+  // as in a dialogue (its close box need not exist).
+  kEscapeCloses = 1u << 6,
 };
 
 struct WindowSpec {
@@ -126,6 +133,11 @@ struct GadgetSpec {
   int image = -1;       // image number for Image and ImageButton
   bool centred = false; // Text
   bool flat = false;    // Button
+  // The name a screen reader speaks for the gadget, in the program's
+  // language; plain text. Empty: the platform's own name for the kind (a
+  // button's or frame's caption, a text's words), which a picture, a flag
+  // button or a field that shows changing text lacks.
+  std::string accessibleName = {};
 };
 
 enum class EventKind { None, Gadget, CloseRequest, FileDrop, Other };
@@ -210,7 +222,8 @@ class Platform {
   virtual void SetGadgetColours(int gadget, Colour text, Colour background) = 0;
   virtual void SetGadgetHidden(int gadget, bool hidden) = 0;
   virtual void MoveGadget(int gadget, int x, int y, int width, int height) = 0;
-  // A plain tooltip shown when the pointer rests on the gadget.
+  // A plain tooltip shown when the pointer rests on the gadget; screen
+  // readers give the same plain text as the gadget's description.
   virtual void SetGadgetToolTip(int gadget, const std::string& text) = 0;
   // A balloon tooltip owned by the window, wrapping at maxWidth pixels;
   // returns a handle that nobody uses again, or 0 on failure.
@@ -230,6 +243,14 @@ class Platform {
   // RunOnUiThread, StartThread and Delay. Runs `work` on the calling thread
   // when no thread can be started.
   virtual void RunKeepingPainted(std::function<void()> work) = 0;
+  // The same for work the user may stop, such as a wait on the network:
+  // while it runs, the Escape key pressed in a window of the program sets
+  // `cancel`, which the work reads where it waits, ending soon after. The
+  // other keys and the clicks on the program's windows are dropped
+  // meanwhile, as a modal dialogue's owner drops them: they were aimed at
+  // windows that asked the user to wait, and must not act minutes later.
+  // Drops and close requests wait for the end as with RunKeepingPainted.
+  virtual void RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) = 0;
 
   // Shows the platform's own texts (labels of the file requesters, buttons
   // of the message boxes) in a language: "fr", "en" or "de". English for

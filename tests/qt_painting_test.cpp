@@ -79,9 +79,10 @@ TEST_F(QtPaintingTest, LongWorkKeepsTheProgressWindowPainted) {
   ASSERT_TRUE(ui.CreateGadget({kProgress, 16, GadgetKind::Text, 5, 5, 280, 20, "Please Wait", -1, true}));
   QWidget* popup = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->size() == QSize(292, 30)) popup = widget;
+    if (widget->size() == QSize(292, 30)) popup = widget;
   }
   ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->isVisible()) << "a popup is shown once its gadgets and colours are set";
   QLabel* text = Only<QLabel>(popup);
   ASSERT_NE(text, nullptr);
   PaintCounter counter;
@@ -93,14 +94,17 @@ TEST_F(QtPaintingTest, LongWorkKeepsTheProgressWindowPainted) {
   constexpr int kChanges = 25;
   int paintedBeforeWork = -1;
   const Clock::time_point start = Clock::now();
+  bool shownForTheWork = false;
   ui.RunKeepingPainted([&] {
     paintedBeforeWork = counter.paints.load();
+    shownForTheWork = popup->isVisible();
     for (int i = 0; i < kChanges; ++i) {
       ui.RunOnUiThread([this, i] { ui.SetGadgetText(16, std::to_string(i)); });
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  EXPECT_TRUE(shownForTheWork);
   EXPECT_GT(paintedBeforeWork, 0) << "the window must be painted before the work starts";
   // Repaints are coalesced, so not every change needs a paint of its own,
   // but a thread that waited for the work would paint once at its end.

@@ -118,6 +118,7 @@ TEST_F(QtPlatformTest, WindowsHaveTheirClientSizePlaceAndBoxes) {
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ui.OpenWindow(c.spec));
+    QApplication::processEvents();  // a popup goes on the screen once the program waits
     QWidget* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w->isVisible() && w->windowTitle() == QString::fromStdString(c.spec.title) &&
@@ -434,6 +435,7 @@ TEST_F(QtPlatformTest, MessageBoxAnswersAndShowsPlainText) {
 TEST_F(QtPlatformTest, PopupStaysAboveItsOwnerOnlyAndOutlivesItHarmlessly) {
   QWidget* main = OpenMain();
   ASSERT_TRUE(ui.OpenWindow({15, "", 292, 30, platform::kPopup, true, 0, 0, kWindow}));
+  QApplication::processEvents();
   QWidget* popup = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible() && w->size() == QSize(292, 30)) popup = w;
@@ -455,6 +457,7 @@ TEST_F(QtPlatformTest, PopupStaysAboveItsOwnerOnlyAndOutlivesItHarmlessly) {
 TEST_F(QtPlatformTest, ProgressPopupLiesBelowMessageBoxesAndRequesters) {
   QWidget* main = OpenMain();
   ASSERT_TRUE(ui.OpenWindow({15, "", 292, 30, platform::kPopup, true, 0, 0, kWindow}));
+  QApplication::processEvents();
   QWidget* popup = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible() && w->size() == QSize(292, 30)) popup = w;

@@ -74,7 +74,7 @@ TEST_F(ResultWindowTest, OpensWithItsGadgetsAndTheTextShown) {
   EXPECT_EQ(window.title, "Result");
   EXPECT_EQ(std::tie(window.clientWidth, window.clientHeight, window.centred, window.x, window.y),
             std::make_tuple(640, 660, false, 330, 155));
-  EXPECT_EQ(window.style, unsigned(platform::kTitleBar | platform::kSystemMenu));
+  EXPECT_EQ(window.style, unsigned(platform::kTitleBar | platform::kSystemMenu | platform::kEscapeCloses));
   struct Expected {
     int number;
     GadgetKind kind;
@@ -93,6 +93,8 @@ TEST_F(ResultWindowTest, OpensWithItsGadgetsAndTheTextShown) {
     EXPECT_EQ(std::tie(specs[i].x, specs[i].y, specs[i].width, specs[i].height),
               std::make_tuple(5, expected[i].y, 630, expected[i].height));
     EXPECT_EQ(specs[i].flat, expected[i].kind == GadgetKind::Button);
+    // The editor is named as its window is titled; the buttons by their captions.
+    EXPECT_EQ(specs[i].accessibleName, i == 0 ? "Result" : "");
     if (i > 0) {
       EXPECT_EQ(specs[i].text, expected[i].text);
     }

@@ -26,7 +26,7 @@ struct Flag {
   int image;
   int x;
   resources::Blob (*picture)();
-  const char* language;  // also the flag's tooltip: the settings group it writes
+  const char* language;  // also the flag's tooltip and name: the settings group it writes
 };
 constexpr Flag kFlags[] = {
     {kFrenchButton, kFrenchFlagImage, 5, resources::FrenchFlag, app::kFrench},
@@ -43,7 +43,8 @@ void CreateFlagButton(ui::Session& session, const Flag& flag) {
                                  .width = kFlagWidth,
                                  .height = kFlagHeight,
                                  .text = {},
-                                 .image = flag.image});
+                                 .image = flag.image,
+                                 .accessibleName = flag.language});
   session.platform.SetGadgetToolTip(flag.gadget, flag.language);
 }
 
@@ -64,7 +65,7 @@ bool OpenLanguageWindow(ui::Session& session) {
                                     .title = kTitle,
                                     .clientWidth = kClientWidth,
                                     .clientHeight = kClientHeight,
-                                    .style = platform::kTitleBar})) {
+                                    .style = platform::kTitleBar | platform::kEscapeCloses})) {
     return false;
   }
   for (const Flag& flag : kFlags) CreateFlagButton(session, flag);

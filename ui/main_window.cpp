@@ -38,8 +38,17 @@ std::vector<platform::GadgetSpec> MainGadgets(const Session& session) {
   const app::MessageCatalogue& msg = session.catalogue;
   platform::GadgetSpec banner = Gadget(kBannerImage, GadgetKind::Image, 0, 0, 644, 172, "");
   banner.image = kBannerPictureImage;
+  banner.accessibleName = msg.MsgBannerName;
   platform::GadgetSpec footer = Gadget(kFooterText, GadgetKind::Text, 5, 335, 630, 20, msg.MsgFooter);
   footer.centred = true;
+  // The gadgets whose caption says nothing to a screen reader's user ("@",
+  // "?") or that show changing text are named.
+  platform::GadgetSpec update = FlatButton(kUpdateButton, 600, 305, 25, 25, msg.MsgUpdateCaption);
+  update.accessibleName = msg.MsgUpdateTip;
+  platform::GadgetSpec info = FlatButton(kInfoButton, 20, 305, 25, 25, kInfoCaption);
+  info.accessibleName = msg.MsgInfoName;
+  platform::GadgetSpec status = Gadget(kStatusLine, GadgetKind::StatusField, 48, 304, 547, 25, msg.MsgConvert);
+  status.accessibleName = msg.MsgStatusLineName;
   return {
       banner,
       footer,
@@ -47,9 +56,9 @@ std::vector<platform::GadgetSpec> MainGadgets(const Session& session) {
       FlatButton(kTextFileButton, 20, 195, 300, 45, session.state.TextToImageCaption),
       FlatButton(kClipboardButton, 325, 195, 300, 45, msg.MsgClipboardButton),
       FlatButton(kImageFileButton, 20, 250, 605, 45, session.state.ImageToTextCaption),
-      FlatButton(kUpdateButton, 600, 305, 25, 25, msg.MsgUpdateCaption),
-      FlatButton(kInfoButton, 20, 305, 25, 25, kInfoCaption),
-      Gadget(kStatusLine, GadgetKind::StatusField, 48, 304, 547, 25, msg.MsgConvert),
+      update,
+      info,
+      status,
   };
 }
 

@@ -27,7 +27,7 @@ constexpr int kButtonHeight = 45;
 // window; below them the window is larger than the screen.
 constexpr int kMinEditorHeight = 100;
 constexpr int kMinClientWidth = 320;
-constexpr unsigned kResultStyle = platform::kTitleBar | platform::kSystemMenu;
+constexpr unsigned kResultStyle = platform::kTitleBar | platform::kSystemMenu | platform::kEscapeCloses;
 constexpr unsigned kSavedBoxType = 0x50;
 constexpr unsigned kInfoBoxType = platform::kMbOk | platform::kMbIconInformation;
 constexpr const char* kResultTitle = "Result";
@@ -81,7 +81,9 @@ bool CreateGadget(Session& session, const ResultLayout& layout, int number, plat
                                         .width = layout.clientWidth - 2 * kMargin,
                                         .height = height,
                                         .text = text,
-                                        .flat = kind == platform::GadgetKind::Button});
+                                        .flat = kind == platform::GadgetKind::Button,
+                                        // The editor is named as its window is titled.
+                                        .accessibleName = kind == platform::GadgetKind::Editor ? kResultTitle : ""});
 }
 
 bool CreateResultGadgets(Session& session, const ResultLayout& layout) {

@@ -114,6 +114,7 @@ QWidget* CreateGadgetWidget(QWidget* window, const GadgetSpec& spec, const QPixm
   // A group box is drawn behind the controls it encloses, whatever the
   // order they were made in.
   if (spec.kind == GadgetKind::Frame) widget->lower();
+  if (!spec.accessibleName.empty()) widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
   ShowGadgetText(widget, spec.kind, spec.text);
   return widget;
 }

@@ -9,10 +9,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMimeData>
 #include <QPixmap>
@@ -61,6 +64,45 @@ struct PostBox {
   QObject* receiver = nullptr;
 };
 
+// While cancellable work runs: the Escape key sets the cancel flag, and
+// every other key, click, wheel turn or touch is dropped. Pointer moves,
+// paints, timers, drops and close requests pass.
+class CancelKeyFilter final : public QObject {
+ public:
+  explicit CancelKeyFilter(std::atomic<bool>& cancel) : m_cancel(cancel) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_cancel.store(true);
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  std::atomic<bool>& m_cancel;
+};
+
 struct Gadget {
   QPointer<QWidget> widget;
   int window = 0;
@@ -97,6 +139,7 @@ class QtPlatform final : public Platform {
   bool LoadFont(int number, const FontSpec& spec) override;
   Event WaitEvent() override;
   void RunKeepingPainted(std::function<void()> work) override;
+  void RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) override;
   void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
     return qt::RunFileRequester(spec, WindowFrame(kTitleBar), DialogueAbove());
@@ -114,12 +157,14 @@ class QtPlatform final : public Platform {
  private:
   QWidget* FindWidget(int gadget) const;
   QWindow* DialogueAbove() const;
+  void ShowPendingWindows() const;
   void FreeGadget(int gadget);
   void Queue(Event event) { m_events.push_back(event); }
   void StopPosts();
   void HandOverClipboard();
   bool AnyShownWindowUnexposed() const;
   void PaintShownWindows();
+  void RunOnWorker(std::function<void()> work, QEventLoop::ProcessEventsFlags flags);
 
   std::unique_ptr<QApplication> m_application;
   std::shared_ptr<PostBox> m_postBox = std::make_shared<PostBox>();
@@ -147,6 +192,7 @@ QtPlatform::QtPlatform(int& argc, char** argv)
   for (const auto& [face, substitute] : kFaceSubstitutes) {
     QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(substitute));
   }
+  QAccessible::installFactory(&qt::AccessibleTopWindow);
   std::lock_guard lock(m_postBox->mutex);
   m_postBox->receiver = m_application.get();
 }
@@ -201,10 +247,17 @@ bool QtPlatform::OpenWindow(const WindowSpec& spec) {
 // popup's transient: the popup stays shown behind it, never over it. Else
 // Qt's own choice stands.
 QWindow* QtPlatform::DialogueAbove() const {
+  ShowPendingWindows();
   for (const auto& [number, window] : m_windows) {
     if (window->IsPopup() && window->isVisible()) return window->windowHandle();
   }
   return nullptr;
+}
+
+// The popups opened since the program last waited go on the screen now,
+// with their gadgets and colours.
+void QtPlatform::ShowPendingWindows() const {
+  for (const auto& [number, window] : m_windows) window->ShowIfPending();
 }
 
 void QtPlatform::CloseWindow(int window) {
@@ -349,13 +402,17 @@ void QtPlatform::SetGadgetToolTip(int gadget, const std::string& text) {
   // Escaped so that Qt never takes the text for rich text.
   widget->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
                          .arg(QString::fromUtf8(text).toHtmlEscaped()));
+  // Else screen readers would take the tooltip's markup as the description.
+  widget->setAccessibleDescription(QString::fromUtf8(text));
 }
 
 int QtPlatform::AddBalloonTip(int window, int gadget, const std::string& text, int maxWidth) {
   const auto owner = m_windows.find(window);
   QWidget* watched = FindWidget(gadget);
   if (owner == m_windows.end() || watched == nullptr) return 0;
-  new qt::BalloonTip(owner->second.get(), watched, QString::fromUtf8(text), maxWidth);
+  const QString tip = QString::fromUtf8(text);
+  new qt::BalloonTip(owner->second.get(), watched, tip, maxWidth);
+  if (watched->accessibleName() != tip) watched->setAccessibleDescription(tip);
   return ++m_tipCounter;
 }
 
@@ -370,6 +427,7 @@ bool QtPlatform::LoadFont(int number, const FontSpec& spec) {
 }
 
 Event QtPlatform::WaitEvent() {
+  ShowPendingWindows();
   while (m_events.empty()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // No event loop runs here, so objects Qt deletes later are freed by hand.
@@ -391,6 +449,7 @@ bool QtPlatform::AnyShownWindowUnexposed() const {
 // Waits, taking no input, until the window system has mapped every window
 // shown (a window is painted when it is exposed), then paints what is due.
 void QtPlatform::PaintShownWindows() {
+  ShowPendingWindows();
   QTimer limit;
   limit.setSingleShot(true);
   limit.start(kFirstPaintWaitMs);  // also wakes the wait below when nothing else comes
@@ -405,6 +464,19 @@ void QtPlatform::PaintShownWindows() {
 // The program's own events (clicks, close requests, drops) only queue up in
 // m_events, which only WaitEvent hands out.
 void QtPlatform::RunKeepingPainted(std::function<void()> work) {
+  RunOnWorker(std::move(work), QEventLoop::ExcludeUserInputEvents);
+}
+
+// User input is taken here too, but only through the filter: Escape cancels,
+// the rest goes nowhere.
+void QtPlatform::RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) {
+  CancelKeyFilter filter(cancel);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  RunOnWorker(std::move(work), QEventLoop::AllEvents);
+  QCoreApplication::instance()->removeEventFilter(&filter);
+}
+
+void QtPlatform::RunOnWorker(std::function<void()> work, QEventLoop::ProcessEventsFlags flags) {
   PaintShownWindows();
   std::atomic<bool> done{false};
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -419,9 +491,7 @@ void QtPlatform::RunKeepingPainted(std::function<void()> work) {
     work();
     return;
   }
-  while (!done.load()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-  }
+  while (!done.load()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
   worker.join();
 }
 

@@ -3,11 +3,13 @@
 
 #include "platform/window_placement.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -60,6 +62,17 @@ void TopWindow::SetOwner(QWindow* owner) {
 
 void TopWindow::ShowPlaced(const FrameExtents& frameGuess) {
   Place(frameGuess);
+  if (!IsPopup()) {
+    show();
+    return;
+  }
+  m_showPending = true;
+  QMetaObject::invokeMethod(this, &TopWindow::ShowIfPending, Qt::QueuedConnection);
+}
+
+void TopWindow::ShowIfPending() {
+  if (!m_showPending) return;
+  m_showPending = false;
   show();
 }
 
@@ -81,6 +94,16 @@ void TopWindow::closeEvent(QCloseEvent* event) {
   if (m_hooks.onCloseRequest) m_hooks.onCloseRequest(m_spec.number);
 }
 
+void TopWindow::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (event->key() == Qt::Key_Escape && plain && (m_spec.style & kEscapeCloses)) {
+    event->accept();
+    if (m_hooks.onCloseRequest) m_hooks.onCloseRequest(m_spec.number);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void TopWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (m_frameKnown || windowHandle() == nullptr) return;
@@ -100,6 +123,11 @@ void TopWindow::dropEvent(QDropEvent* event) {
   if (path.empty()) return;
   event->acceptProposedAction();
   if (m_hooks.onFileDrop) m_hooks.onFileDrop(m_spec.number, path);
+}
+
+QAccessibleInterface* AccessibleTopWindow(const QString&, QObject* object) {
+  auto* window = dynamic_cast<TopWindow*>(object);
+  return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
 std::string DroppedFile(const QMimeData* data) {

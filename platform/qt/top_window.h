@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QAccessibleInterface;
 class QMimeData;
 class QWindow;
 
@@ -41,14 +42,20 @@ class TopWindow final : public QWidget {
   void SetOwner(QWindow* owner);
 
   // Shows the window where PlaceWindow puts it, with `frameGuess` as its
-  // frame until the real one is known; it is placed again then.
+  // frame until the real one is known; it is placed again then. A popup is
+  // only placed: ShowIfPending shows it, once its gadgets and colours are
+  // set, so that it maps with them (mapped at once, an X server fills it
+  // with the style's grey until its first paint). A posted call does it
+  // too, for paths that process events without the backend.
   void ShowPlaced(const FrameExtents& frameGuess);
+  void ShowIfPending();
 
   // Lets local files dropped on the window reach the onFileDrop hook.
   void AcceptFileDrops();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -60,7 +67,12 @@ class TopWindow final : public QWidget {
   TopWindowHooks m_hooks;
   // The frame is known only once the window manager has framed the window.
   bool m_frameKnown = false;
+  bool m_showPending = false;
 };
+
+// The accessibility factory that presents a TopWindow to screen readers as
+// a window (a frame), titled by its title, not as an anonymous filler.
+QAccessibleInterface* AccessibleTopWindow(const QString& className, QObject* object);
 
 // The local file of a drop: the first URL when it is a local file, as
 // native bytes; empty otherwise.

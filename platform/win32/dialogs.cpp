@@ -137,7 +137,8 @@ std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::v
   return Narrow(file.c_str());
 }
 
-HiddenPopups::HiddenPopups(const std::vector<HWND>& popups) {
+HiddenPopups::HiddenPopups(const std::vector<HWND>& popups, const std::vector<HWND>& notShownYet)
+    : m_hidden(notShownYet) {
   for (HWND popup : popups) {
     if (!IsWindowVisible(popup)) continue;
     ShowWindow(popup, SW_HIDE);

@@ -27,10 +27,11 @@ std::string RunFileRequester(const RequesterSpec& spec, HWND owner, const std::v
 // topmost, the popup lies below an activated dialogue in the system's
 // z-order; but Wine maps a frameless popup as a window the X window manager
 // does not stack, which stays on top of every managed window, the dialogue
-// included. Hidden, it covers nothing on any system.
+// included. Hidden, it covers nothing on any system. `notShownYet` are
+// popups opened but not yet on the screen: they too are shown at the end.
 class HiddenPopups {
  public:
-  explicit HiddenPopups(const std::vector<HWND>& popups);
+  HiddenPopups(const std::vector<HWND>& popups, const std::vector<HWND>& notShownYet);
   ~HiddenPopups();
   HiddenPopups(const HiddenPopups&) = delete;
   HiddenPopups& operator=(const HiddenPopups&) = delete;

@@ -139,6 +139,9 @@ std::unique_ptr<Editor> Editor::Create(HWND parent, const GadgetSpec& spec) {
   editor->Call(SCI_STYLESETCHECKMONOSPACED, STYLE_DEFAULT, 1);
   editor->Call(SCI_STYLECLEARALL);
   editor->Call(SCI_SETMODEVENTMASK, SC_MOD_INSERTCHECK);
+  // Tab and Shift+Tab move the focus on (see Filter); Ctrl+Tab types a tab,
+  // as in Windows' own multi-line edit controls in a dialogue.
+  editor->Call(SCI_ASSIGNCMDKEY, SCK_TAB + (SCMOD_CTRL << 16), SCI_TAB);
   return editor;
 }
 
@@ -241,6 +244,17 @@ LRESULT CALLBACK Editor::SubclassProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 LRESULT Editor::Filter(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) {
+    // The control wants every key; a Tab without Ctrl it leaves to the
+    // dialogue manager, which moves the focus to the next gadget.
+    LRESULT code = DefSubclassProc(m_window, message, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB &&
+        GetKeyState(VK_CONTROL) >= 0) {
+      code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    }
+    return code;
+  }
   if (!m_pieces) return DefSubclassProc(m_window, message, wParam, lParam);
   // Copying and cutting (keys, the context menu, WM_COPY and WM_CUT, a
   // line copied whole) are done as the control does them; what it put on

@@ -33,7 +33,8 @@ bool HasLongLine(std::string_view text);
 // a typed, pasted or dropped line end is always "\n"; Backspace and Delete
 // at a piece end remove the character beyond it; copying and cutting put
 // the text without piece ends on the clipboard, and a selection that spans
-// a piece end is not dragged.
+// a piece end is not dragged. Tab and Shift+Tab move the focus to the next
+// or previous gadget, as from any other; Ctrl+Tab types a tab.
 class Editor {
  public:
   // Creates the control as gadget `spec.number` of `parent`; nullptr on failure.

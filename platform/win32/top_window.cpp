@@ -93,13 +93,13 @@ HWND CreateTopWindow(const WindowSpec& spec, ScreenRect outer, HWND owner, Messa
                                 GetModuleHandleW(nullptr), handler);
   if (window == nullptr) return nullptr;
   if (spec.style & kPopup) {
-    // It takes no input: clicks on it go nowhere, as on a picture.
+    // It takes no input: clicks on it go nowhere, as on a picture. The
+    // backend shows it once it has its gadgets and colours.
     EnableWindow(window, FALSE);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-  } else {
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
+    return window;
   }
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
   UpdateWindow(window);
   return window;
 }

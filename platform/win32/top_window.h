@@ -39,8 +39,8 @@ ScreenRect PrimaryScreen();
 ScreenRect WorkArea();
 
 // Creates and shows the window at `outer` (frame included), owned by `owner`
-// (may be null); its messages go to `handler` (which must outlive it).
-// nullptr on failure.
+// (may be null); its messages go to `handler` (which must outlive it). A
+// popup is created hidden: the caller shows it. nullptr on failure.
 HWND CreateTopWindow(const WindowSpec& spec, ScreenRect outer, HWND owner, MessageHandler* handler);
 
 }  // namespace platform::win32

@@ -1,6 +1,7 @@
 // The native Win32 backend of the windowing layer: windows, gadgets, colours, the message loop and threads.
 #include "platform/win32/win32_platform.h"
 
+#include "platform/win32/accessible_name.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/editor.h"
@@ -60,7 +61,12 @@ struct TopWindow {
   Colour background;
   HWND plainTips = nullptr;  // made on the first plain tooltip
   HWND lastFocus = nullptr;  // the gadget that had the focus when the window was left
+  bool showPending = false;  // a popup not shown yet (see ShowPendingWindows)
 };
+
+// Posted to a popup just opened: it is shown when this comes, if nothing
+// waited before (see ShowPendingWindows).
+constexpr UINT kShowPendingMessage = WM_APP + 1;
 
 struct Gadget {
   HWND handle = nullptr;
@@ -105,13 +111,14 @@ class Win32Platform final : public Platform, public MessageHandler {
   bool LoadFont(int number, const FontSpec& spec) override;
   Event WaitEvent() override;
   void RunKeepingPainted(std::function<void()> work) override;
+  void RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) override;
   void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const RequesterSpec& spec) override {
-    const HiddenPopups hidden(PopupHandles());
+    const HiddenPopups hidden(PopupHandles(), TakePendingPopups());
     return RunFileRequester(spec, DialogueOwner(), TopHandles());
   }
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override {
-    const HiddenPopups hidden(PopupHandles());
+    const HiddenPopups hidden(PopupHandles(), TakePendingPopups());
     return RunMessageBox(title, text, type, m_buttonWords, DialogueOwner(), TopHandles());
   }
   std::optional<std::string> GetClipboardText() override { return ReadClipboardText(m_posts->window()); }
@@ -138,6 +145,11 @@ class Win32Platform final : public Platform, public MessageHandler {
   void TakeDrop(const TopWindow& window, HDROP drop);
   bool Reactivate(TopWindow& window, WPARAM wParam, LRESULT& result);
   bool PassToDialogManager(MSG& message);
+  bool TakeEscape(const MSG& message);
+  void ShowIfPending(TopWindow& window);
+  void ShowPendingWindows();
+  std::vector<HWND> TakePendingPopups();
+  void RunOnWorker(std::function<void()> work, std::atomic<bool>* cancel);
   HWND DialogueOwner() const;
   std::vector<HWND> TopHandles() const;
   std::vector<HWND> PopupHandles() const;
@@ -182,6 +194,10 @@ bool Win32Platform::OpenWindow(const WindowSpec& spec) {
   HWND handle = CreateTopWindow(spec, outer, owner != m_windows.end() ? owner->second.handle : nullptr, this);
   if (handle == nullptr) return false;
   m_windows[spec.number] = TopWindow{handle, spec, Colour::SystemDefault(), nullptr, nullptr};
+  if (spec.style & kPopup) {
+    m_windows[spec.number].showPending = true;
+    PostMessageW(handle, kShowPendingMessage, 0, 0);
+  }
   return true;
 }
 
@@ -307,6 +323,7 @@ bool Win32Platform::CreateGadget(const GadgetSpec& programSpec) {
     return false;
   }
   m_gadgetOfHandle[gadget.handle] = spec.number;
+  if (!spec.accessibleName.empty()) SetAccessibleName(gadget.handle, Widen(spec.accessibleName));
   // The first gadget that takes the focus gets it, as in a dialogue.
   HWND focus = GetFocus();
   if ((focus == nullptr || focus == window->second.handle) && GetActiveWindow() == window->second.handle &&
@@ -414,6 +431,7 @@ void Win32Platform::SetGadgetToolTip(int number, const std::string& text) {
   if (gadget == nullptr) return;
   TopWindow& window = m_windows.at(gadget->window);
   SetPlainTip(window.handle, window.plainTips, gadget->handle, text);
+  SetAccessibleDescription(gadget->handle, Widen(text));
 }
 
 int Win32Platform::AddBalloonTip(int window, int number, const std::string& text, int maxWidth) {
@@ -423,6 +441,9 @@ int Win32Platform::AddBalloonTip(int window, int number, const std::string& text
   HWND balloon = CreateBalloonTip(owner->second.handle, gadget->handle, text, m_scale.ToDevice(maxWidth));
   if (balloon == nullptr) return 0;
   gadget->balloons.push_back(balloon);
+  if (const std::wstring tip = Widen(text); tip != AccessibleNameOf(gadget->handle)) {
+    SetAccessibleDescription(gadget->handle, tip);
+  }
   // Window handles are 32-bit values, also in 64-bit processes.
   return static_cast<int>(reinterpret_cast<INT_PTR>(balloon));
 }
@@ -559,6 +580,10 @@ bool Win32Platform::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_ACTIVATE:
       return Reactivate(*window, wParam, result);
+    case kShowPendingMessage:
+      ShowIfPending(*window);
+      result = 0;
+      return true;
     case WM_DROPFILES:
       TakeDrop(*window, reinterpret_cast<HDROP>(wParam));
       result = 0;
@@ -610,12 +635,49 @@ bool Win32Platform::PassToDialogManager(MSG& message) {
   return IsDialogMessageW(root, &message) != 0;
 }
 
+// Escape in a window that asks for it is that window's close request, as
+// in a dialogue; the focused control never sees it.
+bool Win32Platform::TakeEscape(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
+  const TopWindow* window = WindowOf(GetAncestor(message.hwnd, GA_ROOT));
+  if (window == nullptr || !(window->spec.style & kEscapeCloses)) return false;
+  m_events.push_back({EventKind::CloseRequest, window->spec.number, -1});
+  return true;
+}
+
+// A popup goes on the screen only once the program waits, with the
+// gadgets and colours it was given meanwhile: shown at once, it would be
+// drawn with the system's grey and no text first.
+void Win32Platform::ShowIfPending(TopWindow& window) {
+  if (!window.showPending) return;
+  window.showPending = false;
+  ShowWindow(window.handle, SW_SHOWNOACTIVATE);
+  UpdateWindow(window.handle);
+}
+
+void Win32Platform::ShowPendingWindows() {
+  for (auto& [number, window] : m_windows) ShowIfPending(window);
+}
+
+// The popups not shown yet, to be shown once a dialogue has gone, not under it.
+std::vector<HWND> Win32Platform::TakePendingPopups() {
+  std::vector<HWND> pending;
+  for (auto& [number, window] : m_windows) {
+    if (!window.showPending) continue;
+    window.showPending = false;
+    pending.push_back(window.handle);
+  }
+  return pending;
+}
+
 Event Win32Platform::WaitEvent() {
+  ShowPendingWindows();
   while (m_events.empty()) {
     MSG message;
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1) return {EventKind::Other, -1, -1};
     if (got == 0) continue;  // nobody ends this loop with WM_QUIT; only a close request counts
+    if (TakeEscape(message)) continue;
     if (PassToDialogManager(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -625,11 +687,29 @@ Event Win32Platform::WaitEvent() {
   return next;
 }
 
+void Win32Platform::RunKeepingPainted(std::function<void()> work) { RunOnWorker(std::move(work), nullptr); }
+
+void Win32Platform::RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) {
+  RunOnWorker(std::move(work), &cancel);
+}
+
+// Whether the message is the user's input that RunCancellable drops: keys,
+// clicks and wheel turns, in the client area or on the frame. Pointer moves
+// still pass, for the cursor's shape.
+bool IsDroppedInput(UINT message) {
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return false;
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
 // The work runs on a thread of its own while this one dispatches only
 // paint, sent and posted messages (worker changes come as posted ones):
-// input stays in the queue, in order, for the next WaitEvent. The worker's
-// last act is an empty post, which wakes the loop when the work is done.
-void Win32Platform::RunKeepingPainted(std::function<void()> work) {
+// input stays in the queue, in order, for the next WaitEvent. With a cancel
+// flag, input is taken too: Escape sets the flag and the rest is dropped
+// (IsDroppedInput). The worker's last act is an empty post, which wakes the
+// loop when the work is done.
+void Win32Platform::RunOnWorker(std::function<void()> work, std::atomic<bool>* cancel) {
+  ShowPendingWindows();
   for (const auto& [number, window] : m_windows) {
     RedrawWindow(window.handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
@@ -648,13 +728,19 @@ void Win32Platform::RunKeepingPainted(std::function<void()> work) {
   }
   constexpr UINT kWakeOn = QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER;
   constexpr UINT kTake = PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  const UINT wakeOn = cancel != nullptr ? kWakeOn | QS_INPUT : kWakeOn;
+  const UINT take = cancel != nullptr ? kTake | PM_QS_INPUT : kTake;
   while (!done.load()) {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, kTake)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, take)) {
+      if (cancel != nullptr && IsDroppedInput(message.message)) {
+        if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) cancel->store(true);
+        continue;
+      }
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (!done.load()) MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, kWakeOn, 0);
+    if (!done.load()) MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, wakeOn, 0);
   }
   worker.join();
 }

@@ -4,8 +4,12 @@
 #include "platform/window_placement.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace fake {
 
@@ -207,6 +211,28 @@ void FakePlatform::RunKeepingPainted(std::function<void()> work) {
   paintedRuns.push_back(open);
   if (onKeepPainted) onKeepPainted();
   work();
+}
+
+void FakePlatform::RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) {
+  ++cancellableRuns;
+  const int afterMs = cancelAfterMs;
+  std::thread user;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  if (afterMs >= 0) {
+    user = std::thread([&] {
+      std::unique_lock lock(mutex);
+      if (!ended.wait_for(lock, std::chrono::milliseconds(afterMs), [&] { return done; })) cancel = true;
+    });
+  }
+  RunKeepingPainted(std::move(work));
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  ended.notify_all();
+  if (user.joinable()) user.join();
 }
 
 void FakePlatform::SetPlatformLanguage(const std::string& languageCode) {

@@ -99,8 +99,12 @@ class FakePlatform final : public platform::Platform {
   platform::ScreenRect screen{0, 0, 1920, 1080};
   platform::ScreenRect available{0, 0, 1920, 1080};
   platform::FrameExtents titledFrame{1, 20, 1, 1};
-  // Called inside RunKeepingPainted, before the work runs.
+  // Called inside RunKeepingPainted and RunCancellable, before the work runs.
   std::function<void()> onKeepPainted;
+  // When 0 or more: the milliseconds (real time, the work runs inline)
+  // after which each RunCancellable sets its cancel flag, as a user
+  // pressing Escape while the work waits.
+  int cancelAfterMs = -1;
 
   // --- observation ---
   std::map<int, WindowRecord> windows;
@@ -114,8 +118,9 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::string> calls;        // one line per call, in order
   long long now() const { return m_now; }
   int threadsStarted = 0;
-  // For each RunKeepingPainted: the windows open when it started.
+  // For each RunKeepingPainted and RunCancellable: the windows open when it started.
   std::vector<std::vector<int>> paintedRuns;
+  int cancellableRuns = 0;  // how many of them were RunCancellable
   std::string platformLanguage;  // the last SetPlatformLanguage
 
   const GadgetRecord& gadget(int number) const;
@@ -150,6 +155,7 @@ class FakePlatform final : public platform::Platform {
   bool LoadFont(int number, const platform::FontSpec& spec) override;
   platform::Event WaitEvent() override;
   void RunKeepingPainted(std::function<void()> work) override;
+  void RunCancellable(std::function<void()> work, std::atomic<bool>& cancel) override;
   void SetPlatformLanguage(const std::string& languageCode) override;
   std::string FileRequester(const platform::RequesterSpec& spec) override;
   int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) override;
