@@ -4,7 +4,8 @@
 // (5,233,648 bytes) of prose in lines of about 70 characters, and of the
 // same bytes with no line break, it prints the medians of a few runs of:
 // the decode alone (load, walk, text), the whole way to a result window whose
-// editor holds the text (painted), one key press and one page-down in it.
+// editor holds the text (painted), one key press, one page-down and one line
+// break typed a page down in it (the long line's pieces after it cut again).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -143,10 +144,11 @@ struct Figures {
   double window = 0;
   double key = 0;
   double pageDown = 0;
+  double lineBreak = 0;
 };
 
 Figures Measure(BenchPlatform& bench, ui::Session& session, const std::string& png, std::size_t bytes) {
-  std::vector<double> decode, window, key, pageDown;
+  std::vector<double> decode, window, key, pageDown, lineBreak;
   for (int run = 0; run < kRuns; ++run) decode.push_back(DecodeAlone(png, bytes));
   bench.answer = png;
   bench.inWindow = [&] {
@@ -157,6 +159,7 @@ Figures Measure(BenchPlatform& bench, ui::Session& session, const std::string& p
     }
     key.push_back(KeyTime(editor, Qt::Key_A, QStringLiteral("a")));
     pageDown.push_back(KeyTime(editor, Qt::Key_PageDown, QString()));
+    lineBreak.push_back(KeyTime(editor, Qt::Key_Return, QStringLiteral("\r")));
   };
   for (int run = 0; run < kRuns; ++run) {
     const Clock::time_point start = Clock::now();
@@ -164,7 +167,7 @@ Figures Measure(BenchPlatform& bench, ui::Session& session, const std::string& p
     window.push_back(Ms(bench.shown - start));
     if (session.decodedText.size() != bytes) std::fprintf(stderr, "result held %zu bytes\n", session.decodedText.size());
   }
-  return {Median(decode), Median(window), Median(key), Median(pageDown)};
+  return {Median(decode), Median(window), Median(key), Median(pageDown), Median(lineBreak)};
 }
 
 }  // namespace
@@ -188,7 +191,8 @@ int main(int argc, char** argv) {
 
   std::printf("ImageToText on the Qt backend (%s), %zu-byte text, medians of %d runs\n",
               qgetenv("QT_QPA_PLATFORM").constData(), kTextBytes, kRuns);
-  std::printf("%-22s %12s %16s %12s %12s\n", "text", "decode ms", "window ms", "key ms", "page-down ms");
+  std::printf("%-22s %12s %16s %12s %12s %12s\n", "text", "decode ms", "window ms", "key ms", "page-down ms",
+              "break ms");
   for (const auto& c : cases) {
     const std::string png = (dir / "bench.png").string();
     if (!WritePngOf(c.text, png)) {
@@ -196,7 +200,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const Figures f = Measure(bench, session, png, c.text.size());
-    std::printf("%-22s %12.1f %16.1f %12.2f %12.2f\n", c.name, f.decode, f.window, f.key, f.pageDown);
+    std::printf("%-22s %12.1f %16.1f %12.2f %12.2f %12.2f\n", c.name, f.decode, f.window, f.key, f.pageDown,
+                f.lineBreak);
   }
   std::printf("goals: window <= 1000 ms (prose), <= 2000 ms (single line); key <= 50 ms; page-down <= 100 ms\n");
   std::fflush(stdout);

@@ -251,7 +251,7 @@ std::string RunCaptured(const std::string& command) {
 // program started afresh in an empty folder: its language window is read, its
 // German flag pressed through AT-SPI, and its main window read, in German.
 TEST(ScreenReader, ReadsTheLanguageAndMainWindowsByTheirNamesInTheChosenLanguage) {
-  for (const char* needed : {"/usr/libexec/at-spi-bus-launcher", "/usr/bin/dbus-run-session", "/usr/bin/xvfb-run"}) {
+  for (const char* needed : {"/usr/libexec/at-spi-bus-launcher", "/usr/bin/dbus-run-session", "/usr/bin/Xvfb"}) {
     ASSERT_TRUE(std::filesystem::exists(needed)) << needed << " is missing: tools/deps installs at-spi2-core, "
                                                   "dbus-daemon and xvfb";
   }
@@ -260,7 +260,10 @@ TEST(ScreenReader, ReadsTheLanguageAndMainWindowsByTheirNamesInTheChosenLanguage
   fake::TempDir folder;
   const std::string script = std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/support/accessible_tree.py";
   const std::string command =
-      "xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' dbus-run-session -- sh -c '"
+      // tools/with-display asks Xvfb for a free display itself: two tests that
+      // start a screen at once never race for one number, as "xvfb-run -a" can.
+      "LETTERLOOM_SCREEN=1280x1024x24 " + std::string(LETTERLOOM_TEST_SOURCE_DIR) +
+      "/../tools/with-display dbus-run-session -- sh -c '"
       "/usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!; "
       "/usr/bin/python3 " + script + " " + LETTERLOOM_PROGRAM_PATH + " " + folder.Root().string() +
       " Deutsch; status=$?; kill $launcher; exit $status' 2>&1";

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildVariable = "LETTERLOOM_QT_SCREEN_CHILD";
 constexpr const char* kChildTest = "QtScreenChild.DISABLED_ProgressWindowOnTheRootWindow";
-constexpr int kSampleEveryMs = 3;
+constexpr int kSampleEveryMs = 1;
 constexpr int kWorkMs = 1500;       // a long write, a slow download
 constexpr int kSettleMs = 400;      // the main window mapped and drawn
 // The progress window's ground, and a point of its text's field that no
@@ -68,23 +69,28 @@ class RootReader {
   RootReader(const RootReader&) = delete;
   RootReader& operator=(const RootReader&) = delete;
 
-  // The two points of the screen, as 0xRRGGBB.
+  // The two points of the screen, as 0xRRGGBB, read together: one image of
+  // the rectangle that spans them, so that both show the same moment.
   std::pair<std::uint32_t, std::uint32_t> Read(int x1, int y1, int x2, int y2) {
-    return {Pixel(x1, y1), Pixel(x2, y2)};
+    const int left = std::min(x1, x2), top = std::min(y1, y2);
+    const int width = std::abs(x2 - x1) + 1, height = std::abs(y2 - y1) + 1;
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(left),
+                      static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection, cookie, nullptr);
+    Check(reply != nullptr && xcb_get_image_data_length(reply) >= 4 * width * height, "no image of the root window");
+    // 24-bit depth, 32 bits a pixel, rows without padding.
+    const auto pixel = [&](int x, int y) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, xcb_get_image_data(reply) + 4 * ((y - top) * width + (x - left)), sizeof value);
+      return value & 0xFFFFFF;
+    };
+    const std::pair<std::uint32_t, std::uint32_t> both{pixel(x1, y1), pixel(x2, y2)};
+    std::free(reply);
+    return both;
   }
 
  private:
-  std::uint32_t Pixel(int x, int y) {
-    const xcb_get_image_cookie_t cookie = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
-                                                        static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection, cookie, nullptr);
-    Check(reply != nullptr && xcb_get_image_data_length(reply) >= 4, "no image of the root window");
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, xcb_get_image_data(reply), sizeof pixel);  // 24-bit depth, 32 bits a pixel
-    std::free(reply);
-    return pixel & 0xFFFFFF;
-  }
-
   xcb_connection_t* m_connection;
   xcb_window_t m_root = 0;
 };
@@ -219,7 +225,9 @@ TEST(QtScreen, ProgressWindowIsPaintedOnTheScreenFromItsFirstMoment) {
                             "' --gtest_also_run_disabled_tests --gtest_filter=" + kChildTest;
   const std::string withOpenbox = "LETTERLOOM_SCREEN=1366x768x24 '" + std::string(LETTERLOOM_TEST_SOURCE_DIR) +
                                   "/../tools/with-display' sh -c \"" + child + "\" 2>&1";
-  const std::string alone = "xvfb-run -a -s '-screen 0 1366x768x24 -nolisten tcp' sh -c \"" + child + "\" 2>&1";
+  const std::string alone = "LETTERLOOM_WINDOW_MANAGER=none LETTERLOOM_SCREEN=1366x768x24 '" +
+                            std::string(LETTERLOOM_TEST_SOURCE_DIR) + "/../tools/with-display' sh -c \"" + child +
+                            "\" 2>&1";
   for (const auto& [setup, command] : {std::pair{"openbox", withOpenbox}, std::pair{"no window manager", alone}}) {
     SCOPED_TRACE(setup);
     const std::string output = RunCaptured(command);

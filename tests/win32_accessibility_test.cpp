@@ -230,13 +230,22 @@ TEST_F(Win32AccessibilityTest, ProgressWindowIsPaintedOnTheScreenFromItsFirstMom
       ui.ScreenArea(), ui.AvailableScreenArea(), {});
   const POINT ground{place.x + 2, place.y + 2};
   const POINT field{place.x + 8, place.y + 8};
-  const auto read = [&](POINT at) {
+  // Both points in one copy of the screen, so that they show the same moment.
+  const auto read = [&] {
+    const int width = field.x - ground.x + 1, height = field.y - ground.y + 1;
     HDC screen = GetDC(nullptr);
-    const COLORREF pixel = GetPixel(screen, at.x, at.y);
+    HDC copy = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, ground.x, ground.y, SRCCOPY);
+    const std::pair<COLORREF, COLORREF> both{GetPixel(copy, 0, 0), GetPixel(copy, width - 1, height - 1)};
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
     ReleaseDC(nullptr, screen);
-    return pixel;
+    return both;
   };
-  const COLORREF beforeGround = read(ground), beforeField = read(field);
+  const auto [beforeGround, beforeField] = read();
 
   std::atomic<bool> stop{false};
   std::vector<Sample> samples;
@@ -244,8 +253,9 @@ TEST_F(Win32AccessibilityTest, ProgressWindowIsPaintedOnTheScreenFromItsFirstMom
   const auto now = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   std::thread sampler([&] {
     while (!stop.load()) {
-      samples.push_back({now(), read(ground), read(field)});
-      Sleep(3);
+      const auto [groundPixel, fieldPixel] = read();
+      samples.push_back({now(), groundPixel, fieldPixel});
+      Sleep(1);
     }
   });
   double workFrom = 0, workTo = 0, waitFrom = 0, waitTo = 0;
