@@ -1,6 +1,7 @@
 // What a screen reader, a keyboard user and the screen meet in the Win32 backend under Wine: MSAA names, Escape, Tab, the progress window.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,8 +283,10 @@ TEST_F(Win32AccessibilityTest, ProgressWindowIsPaintedOnTheScreenFromItsFirstMom
   for (const Sample& sample : samples) {
     const bool painted = sample.ground == amber && sample.field == gold;
     const bool asBefore = sample.ground == beforeGround && sample.field == beforeField;
-    SCOPED_TRACE(std::to_string(static_cast<int>(sample.ms)) + " ms: " + std::to_string(sample.ground) + ", " +
-                 std::to_string(sample.field));
+    char seen[64];
+    std::snprintf(seen, sizeof seen, "%d ms: ground %06lx, field %06lx (0xBBGGRR)", static_cast<int>(sample.ms),
+                  static_cast<unsigned long>(sample.ground), static_cast<unsigned long>(sample.field));
+    SCOPED_TRACE(seen);
     ASSERT_TRUE(painted || (!shown && asBefore)) << "neither what was there nor the painted window";
     shown = shown || painted;
     const bool inWork = sample.ms > workFrom && sample.ms < workTo;
