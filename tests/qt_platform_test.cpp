@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -467,12 +468,14 @@ TEST_F(QtPlatformTest, ProgressPopupLiesBelowMessageBoxesAndRequesters) {
     QWindow* above = nullptr;
     bool popupShown = false;
   };
-  const auto answerNext = [popup](Seen& seen) {
-    AnswerNextModal([popup, &seen](QWidget* modal) {
+  // The popup is gone once window 15 is closed: a guarded pointer tells.
+  const QPointer<QWidget> guarded(popup);
+  const auto answerNext = [guarded](Seen& seen) {
+    AnswerNextModal([guarded, &seen](QWidget* modal) {
       ASSERT_NE(modal, nullptr);
       ASSERT_NE(modal->windowHandle(), nullptr);
       seen.above = modal->windowHandle()->transientParent();
-      seen.popupShown = popup->isVisible();
+      seen.popupShown = guarded != nullptr && guarded->isVisible();
       static_cast<QDialog*>(modal)->reject();
     });
   };
