@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   Report(session, "write 5 MB text's PNG", kWriteRuns,
          [&] {
            const codec::Result<std::string> bytes = codec::EncodePng(drawn.value);
-           sysio::ReplaceFileAtomically(png, bytes.value);
+           if (!sysio::ReplaceFileAtomically(png, bytes.value)) std::fputs("write failed\n", stderr);
          });
   Report(session, "download 180 KB@60KB/s", kDownloadRuns,
          [&] {
