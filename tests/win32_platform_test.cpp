@@ -687,6 +687,8 @@ TEST_F(Win32PlatformTest, ProgressPopupLiesBelowAMessageBox) {
   EXPECT_NE(seen, kAmber) << "the popup shows through the box";
   EXPECT_TRUE(ui.IsWindowOpen(15));
   EXPECT_TRUE(IsWindowVisible(popup)) << "the popup is shown again after the box";
+  // The owner's activation after the box reaches the window system a moment later.
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_TRUE(IsAbove(popup, main));
   ui.CloseWindow(15);
 }

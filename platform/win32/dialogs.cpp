@@ -150,6 +150,8 @@ HiddenPopups::~HiddenPopups() {
   for (HWND popup : m_hidden) {
     if (!IsWindow(popup)) continue;
     ShowWindow(popup, SW_SHOWNOACTIVATE);
+    // Back above its owner, which the closing box has just activated.
+    SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateWindow(popup);
   }
 }
