@@ -18,6 +18,7 @@
 #include "app/app_state.h"
 #include "app/message_catalogue.h"
 #include "platform/window_placement.h"
+#include "tests/support/qt_child_script.h"
 #include "tests/support/qt_backend.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main_window.h"
@@ -26,6 +27,8 @@
 #include "ui/status_line.h"
 
 namespace {
+
+using qttest::Check;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,14 +41,6 @@ constexpr int kSettleMs = 400;      // the main window mapped and drawn
 // letter reaches, in its client area.
 constexpr int kGroundX = 2, kGroundY = 2;
 constexpr int kFieldX = 8, kFieldY = 8;
-
-// In the child a failed check ends the process with a message.
-void Check(bool condition, const std::string& what) {
-  if (condition) return;
-  std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 std::string Hex(std::uint32_t rgb) {
   char text[8];

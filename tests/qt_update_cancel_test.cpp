@@ -21,6 +21,7 @@
 #include "app/message_catalogue.h"
 #include "jobs/check_for_update.h"
 #include "program/startup.h"
+#include "tests/support/qt_child_script.h"
 #include "tests/support/qt_backend.h"
 #include "tests/support/temp_settings_dir.h"
 #include "tests/update/scripted_server.h"
@@ -28,11 +29,14 @@
 
 namespace {
 
+using qttest::Check;
+using qttest::RunScript;
+using qttest::Step;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildVariable = "LETTERLOOM_QT_UPDATE_CHILD";
 constexpr const char* kChildTest = "QtUpdateChild.DISABLED_TricklingDownloadCancelledWithEscape";
-constexpr int kStepPollMs = 10;
 constexpr int kChildGuardMs = 60000;  // against a hung child, not a measure of speed
 // The server of the trickle: one byte of the archive every 0.9 s, for ever.
 constexpr int kTricklePauseMs = 900;
@@ -42,13 +46,6 @@ constexpr long long kCancelWithinMs = 1000;
 const std::string kSettingsInEnglish = "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n"
                                        "[LASTDIR]\r\nc:\\\r\nc:\\\r\n";
 const QString kMainTitle = "LETTERLOOM by ORVANTO v2.0 beta6";
-
-void Check(bool condition, const std::string& what) {
-  if (condition) return;
-  std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 QWidget* MainWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -97,24 +94,6 @@ void ClickAt(QWidget* widget) {
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window, &press);
   QCoreApplication::sendEvent(window, &release);
-}
-
-struct Step {
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
-void RunScript(std::deque<Step>* steps) {
-  auto* timer = new QTimer(QApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [steps] {
-    if (!steps->empty() && steps->front().ready()) {
-      Step step = std::move(steps->front());
-      steps->pop_front();
-      step.act();
-    }
-  });
-  timer->start(kStepPollMs);
-  QTimer::singleShot(kChildGuardMs, [] { Check(false, "script finished in time"); });
 }
 
 struct Script {
@@ -180,7 +159,7 @@ TEST(QtUpdateChild, DISABLED_TricklingDownloadCancelledWithEscape) {
     session.state.UpdateArchiveUrl = server.Url("/a");
     script.session = &session;
     script.steps = CancelScript(script);
-    RunScript(&script.steps);
+    RunScript(&script.steps, kChildGuardMs);
   };
   program::RunProgram(*platform, hooks);
 }

@@ -16,6 +16,7 @@
 
 #include "app/message_catalogue.h"
 #include "program/startup.h"
+#include "tests/support/qt_child_script.h"
 #include "tests/support/qt_backend.h"
 #include "tests/support/temp_settings_dir.h"
 #include "ui/language_window.h"
@@ -24,22 +25,16 @@
 
 namespace {
 
+using qttest::Check;
+using qttest::RunScript;
+using qttest::Step;
+
 // The child run gets its directory through this variable; without it the
 // child test is skipped.
 constexpr const char* kChildVariable = "LETTERLOOM_QT_WINDOWS_CHILD";
 constexpr const char* kChildTest = "QtWindowsChild.DISABLED_FirstStartMainWindowAndCloseDuringBlink";
-constexpr int kStepPollMs = 10;
 // A guard against a hung child, not a measure of speed.
 constexpr int kChildGuardMs = 30000;
-
-// In the child a failed check ends the process with a message: the program
-// leaves through _Exit, so gtest's own bookkeeping would never be reported.
-void Check(bool condition, const std::string& what) {
-  if (condition) return;
-  std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 QWidget* VisibleWindow(const QString& title) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -60,26 +55,6 @@ QAbstractButton* Button(QWidget* window, const QString& text) {
 void CheckGeometry(QWidget* widget, QRect expected, const std::string& what) {
   Check(widget != nullptr, what + " exists");
   Check(widget->geometry() == expected, what + " geometry");
-}
-
-// Steps run in order on the user-interface thread while the program waits
-// for events; each waits until it is ready.
-struct Step {
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
-void RunScript(std::deque<Step>* steps) {
-  auto* timer = new QTimer(QApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [steps] {
-    if (!steps->empty() && steps->front().ready()) {
-      Step step = std::move(steps->front());
-      steps->pop_front();
-      step.act();
-    }
-  });
-  timer->start(kStepPollMs);
-  QTimer::singleShot(kChildGuardMs, [] { Check(false, "script finished in time"); });
 }
 
 const QString kMainTitle = "LETTERLOOM by ORVANTO v2.0 beta6";
@@ -142,7 +117,7 @@ TEST(QtWindowsChild, DISABLED_FirstStartMainWindowAndCloseDuringBlink) {
   program::StartupHooks hooks;
   hooks.sessionReady = [&steps](ui::Session& session) {
     steps = FirstStartScript(session);
-    RunScript(&steps);
+    RunScript(&steps, kChildGuardMs);
   };
   hooks.makeJobs = [](ui::Session& session) {
     ui::MainJobs jobs;
