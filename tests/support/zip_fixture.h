@@ -1,4 +1,4 @@
-// Zip archives made in the test, byte by byte: stored entries with their local headers, central directory and end record.
+// Zip archives made in the test, byte by byte: entries with their local headers, central directory and end record.
 #pragma once
 
 #include <cstdint>
@@ -21,47 +21,56 @@ inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A zip archive holding `entries` (name, content), stored without compression.
-inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+// One entry as it stands in the archive: its bytes (stored or deflated) and
+// what its headers record.
+struct ZipEntry {
+  std::string name;
+  std::string data;       // the bytes in the archive
+  int method = 0;         // 0 stored, 8 deflated
+  std::uint32_t crc = 0;  // of the unpacked content
+  std::uint32_t size = 0; // unpacked
+};
+
+inline ZipEntry Stored(const std::string& name, const std::string& content) {
+  return {name, content, 0, Crc32(content), static_cast<std::uint32_t>(content.size())};
+}
+
+// A zip archive of the entries, each with its local header, then the
+// central directory and the end record.
+inline std::string MakeZipOf(const std::vector<ZipEntry>& entries) {
   std::string archive;
   std::string directory;
-  for (const auto& [name, content] : entries) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(archive.size());
-    const std::uint32_t crc = Crc32(content);
-    const auto size = static_cast<std::uint32_t>(content.size());
-    const auto nameSize = static_cast<std::uint32_t>(name.size());
-    PutLittleEndian(archive, 0x04034b50, 4);  // local file header
-    PutLittleEndian(archive, 20, 2);          // version needed
-    PutLittleEndian(archive, 0, 2);           // flags
-    PutLittleEndian(archive, 0, 2);           // stored
-    PutLittleEndian(archive, 0, 4);           // time and date
-    PutLittleEndian(archive, crc, 4);
-    PutLittleEndian(archive, size, 4);
-    PutLittleEndian(archive, size, 4);
-    PutLittleEndian(archive, nameSize, 2);
-    PutLittleEndian(archive, 0, 2);
-    archive += name + content;
-    PutLittleEndian(directory, 0x02014b50, 4);  // central directory header
-    PutLittleEndian(directory, 20, 2);          // made by
-    PutLittleEndian(directory, 20, 2);          // needed
-    PutLittleEndian(directory, 0, 2);
-    PutLittleEndian(directory, 0, 2);
-    PutLittleEndian(directory, 0, 4);
-    PutLittleEndian(directory, crc, 4);
-    PutLittleEndian(directory, size, 4);
-    PutLittleEndian(directory, size, 4);
-    PutLittleEndian(directory, nameSize, 2);
-    PutLittleEndian(directory, 0, 2);  // extra
+  for (const ZipEntry& entry : entries) {
+    const auto offset = static_cast<std::uint32_t>(archive.size());
+    const auto packed = static_cast<std::uint32_t>(entry.data.size());
+    const auto nameSize = static_cast<std::uint32_t>(entry.name.size());
+    const auto fields = [&](std::string& out) {
+      PutLittleEndian(out, 20, 2);  // version needed
+      PutLittleEndian(out, 0, 2);   // flags
+      PutLittleEndian(out, static_cast<std::uint32_t>(entry.method), 2);
+      PutLittleEndian(out, 0, 4);   // time and date
+      PutLittleEndian(out, entry.crc, 4);
+      PutLittleEndian(out, packed, 4);
+      PutLittleEndian(out, entry.size, 4);
+      PutLittleEndian(out, nameSize, 2);
+      PutLittleEndian(out, 0, 2);   // extra
+    };
+    PutLittleEndian(archive, 0x04034b50, 4);
+    fields(archive);
+    archive += entry.name + entry.data;
+    PutLittleEndian(directory, 0x02014b50, 4);
+    PutLittleEndian(directory, 20, 2);  // made by
+    fields(directory);
     PutLittleEndian(directory, 0, 2);  // comment
     PutLittleEndian(directory, 0, 2);  // disk
     PutLittleEndian(directory, 0, 2);  // internal attributes
     PutLittleEndian(directory, 0, 4);  // external attributes
     PutLittleEndian(directory, offset, 4);
-    directory += name;
+    directory += entry.name;
   }
   const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
   archive += directory;
-  PutLittleEndian(archive, 0x06054b50, 4);  // end of central directory
+  PutLittleEndian(archive, 0x06054b50, 4);
   PutLittleEndian(archive, 0, 2);
   PutLittleEndian(archive, 0, 2);
   PutLittleEndian(archive, static_cast<std::uint32_t>(entries.size()), 2);
@@ -70,6 +79,13 @@ inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>
   PutLittleEndian(archive, directoryOffset, 4);
   PutLittleEndian(archive, 0, 2);
   return archive;
+}
+
+// A zip archive holding `entries` (name, content), stored without compression.
+inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<ZipEntry> stored;
+  for (const auto& [name, content] : entries) stored.push_back(Stored(name, content));
+  return MakeZipOf(stored);
 }
 
 // A small update archive: a folder of the program's files.

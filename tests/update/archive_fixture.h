@@ -12,17 +12,11 @@
 
 namespace testing_update {
 
-// --- zip ---------------------------------------------------------------------------------
+using fake::MakeZipOf;
+using fake::Stored;
+using fake::ZipEntry;
 
-// One entry as it stands in the archive: its bytes (stored or deflated) and
-// what its headers record.
-struct ZipEntry {
-  std::string name;
-  std::string data;       // the bytes in the archive
-  int method = 0;         // 0 stored, 8 deflated
-  std::uint32_t crc = 0;  // of the unpacked content
-  std::uint32_t size = 0; // unpacked
-};
+// --- zip ---------------------------------------------------------------------------------
 
 inline std::string RawDeflate(const std::string& content) {
   z_stream stream{};
@@ -36,10 +30,6 @@ inline std::string RawDeflate(const std::string& content) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
-}
-
-inline ZipEntry Stored(const std::string& name, const std::string& content) {
-  return {name, content, 0, fake::Crc32(content), static_cast<std::uint32_t>(content.size())};
 }
 
 inline ZipEntry Deflated(const std::string& name, const std::string& content) {
@@ -73,53 +63,6 @@ inline ZipEntry ZerosBomb(const std::string& name, std::uint32_t size, std::int6
   data += std::string("\x03\x00", 2);  // a last, empty block
   return {name, data, 8, static_cast<std::uint32_t>(crc),
           recordedSize < 0 ? size : static_cast<std::uint32_t>(recordedSize)};
-}
-
-// A zip archive of the entries, each with its local header, then the
-// central directory and the end record.
-inline std::string MakeZipOf(const std::vector<ZipEntry>& entries) {
-  using fake::PutLittleEndian;
-  std::string archive;
-  std::string directory;
-  for (const ZipEntry& entry : entries) {
-    const auto offset = static_cast<std::uint32_t>(archive.size());
-    const auto packed = static_cast<std::uint32_t>(entry.data.size());
-    const auto nameSize = static_cast<std::uint32_t>(entry.name.size());
-    const auto fields = [&](std::string& out) {
-      PutLittleEndian(out, 20, 2);  // version needed
-      PutLittleEndian(out, 0, 2);   // flags
-      PutLittleEndian(out, static_cast<std::uint32_t>(entry.method), 2);
-      PutLittleEndian(out, 0, 4);   // time and date
-      PutLittleEndian(out, entry.crc, 4);
-      PutLittleEndian(out, packed, 4);
-      PutLittleEndian(out, entry.size, 4);
-      PutLittleEndian(out, nameSize, 2);
-      PutLittleEndian(out, 0, 2);   // extra
-    };
-    PutLittleEndian(archive, 0x04034b50, 4);
-    fields(archive);
-    archive += entry.name + entry.data;
-    PutLittleEndian(directory, 0x02014b50, 4);
-    PutLittleEndian(directory, 20, 2);  // made by
-    fields(directory);
-    PutLittleEndian(directory, 0, 2);  // comment
-    PutLittleEndian(directory, 0, 2);  // disk
-    PutLittleEndian(directory, 0, 2);  // internal attributes
-    PutLittleEndian(directory, 0, 4);  // external attributes
-    PutLittleEndian(directory, offset, 4);
-    directory += entry.name;
-  }
-  const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
-  archive += directory;
-  PutLittleEndian(archive, 0x06054b50, 4);
-  PutLittleEndian(archive, 0, 2);
-  PutLittleEndian(archive, 0, 2);
-  PutLittleEndian(archive, static_cast<std::uint32_t>(entries.size()), 2);
-  PutLittleEndian(archive, static_cast<std::uint32_t>(entries.size()), 2);
-  PutLittleEndian(archive, static_cast<std::uint32_t>(directory.size()), 4);
-  PutLittleEndian(archive, directoryOffset, 4);
-  PutLittleEndian(archive, 0, 2);
-  return archive;
 }
 
 // The offset of the first byte of entry `index`'s data in a MakeZipOf archive.
