@@ -41,12 +41,12 @@ struct Failed {
   sysio::IoStatus cause;
 };
 
-// Opens the settings file at `path`, creating it with its default content
-// when it is missing or unreadable.
+// Opens the settings file at `path` for reading the language choice,
+// creating it with its default content when it is missing or unreadable.
 std::optional<Failed> OpenOrCreateAt(SettingsFile& settings, const std::string& path) {
-  if (settings.Open(path)) return std::nullopt;
+  if (settings.Open(path, OpenFor::Reading)) return std::nullopt;
   const sysio::IoStatus created = CreateDefaultSettings(path);
-  if (created && settings.Open(path)) return std::nullopt;
+  if (created && settings.Open(path, OpenFor::Reading)) return std::nullopt;
   return Failed{path, created ? settings.ReadStatus() : created};
 }
 

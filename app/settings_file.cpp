@@ -41,7 +41,7 @@ const char* LastFolderKey(FolderKind kind) {
 
 SettingsFile::~SettingsFile() { Close(); }
 
-bool SettingsFile::Open(const std::string& path) {
+bool SettingsFile::Open(const std::string& path, OpenFor purpose) {
   Close();
   m_path = path;
   m_held = Held::Missing;
@@ -67,8 +67,8 @@ bool SettingsFile::Open(const std::string& path) {
   }
   if (!content.status) return false;
   m_document = SettingsDocument(ParseSettings(content.bytes));
-  const bool writable = facts.kind == sysio::FileKind::Regular && MayRewrite(facts) &&
-                        sysio::ProbeFileAccess(path) == sysio::FileAccess::ReadWrite;
+  const bool writable = purpose == OpenFor::Changing && facts.kind == sysio::FileKind::Regular &&
+                        MayRewrite(facts) && sysio::ProbeFileAccess(path) == sysio::FileAccess::ReadWrite;
   m_held = writable ? Held::ReadWrite : Held::ReadOnly;
   return true;
 }
@@ -112,7 +112,7 @@ std::string LanguageGroupName(const std::string& language) { return Utf8ToLatin1
 
 std::string ReadLastFolder(AppState& state, FolderKind kind) {
   SettingsFile settings;
-  settings.Open(state.SettingsPath);
+  settings.Open(state.SettingsPath, OpenFor::Reading);
   settings.SelectGroup(kLastDirGroup);
   state.CurrentFolder = settings.ReadSetting(LastFolderKey(kind), "");
   settings.Close();

@@ -40,6 +40,11 @@ enum class CloseResult {
   TooLarge,   // the rewrite would be over kMaxSettingsBytes: refused, the file kept
 };
 
+// What an opening of the settings file is for: a reader opens it for reading
+// only, and never learns (by opening it for writing too) whether it could
+// change it; its WriteSetting changes are dropped at Close (Lost).
+enum class OpenFor { Reading, Changing };
+
 // One opening of the settings file: the five operations of its readers and
 // writers. Held open only within one operation; the destructor closes it
 // as Close does. Names and values are 8-bit text (Windows-1252 bytes).
@@ -58,7 +63,7 @@ class SettingsFile {
   // rewritten. A file over kMaxSettingsBytes is not read: it opens as a
   // write-protected file holding kDefaultSettings (true, TooLarge), so that
   // it is never replaced or rewritten.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, OpenFor purpose = OpenFor::Changing);
   // Why the last Open read no file (ENOENT for a missing one, EISDIR for a
   // folder); ok after an Open that returned true.
   const sysio::IoStatus& ReadStatus() const { return m_readStatus; }

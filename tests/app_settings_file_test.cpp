@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,6 +105,48 @@ TEST_F(SettingsFileTest, Utf8FileKeepsItsMarkAndRoundTripsPaths) {
             "\xEF\xBB\xBF\r\n[English]\r\nLNG = 1\r\n[LASTDIR]\r\nLASTDIRTXT = /home/jos\xC3\x83\xC2\xA9/\r\n");
   EXPECT_EQ(ReadLastFolder(state, kTextFolder), folder);
 }
+
+#ifdef __linux__
+// Reading the last folder or the language choice opens the file once, for
+// reading: no open for writing that a file watcher, a backup tool or a
+// read-only mount would see. A store opens it for changing.
+TEST_F(SettingsFileTest, ReadersOpenTheFileForReadingOnly) {
+  dir.WriteSettings(kEnglishChosen);
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.SettingsPath().c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+  struct Opens {
+    int opens = 0;
+    int writerCloses = 0;
+  };
+  const auto opensSinceLastAsked = [watch] {
+    Opens seen;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++seen.opens;
+        if (event->mask & IN_CLOSE_WRITE) ++seen.writerCloses;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return seen;
+  };
+  EXPECT_EQ(ReadLastFolder(state, kTextFolder), "");
+  const Opens read = opensSinceLastAsked();
+  EXPECT_EQ(read.opens, 1);
+  EXPECT_EQ(read.writerCloses, 0);
+  SettingsFile settings;
+  ASSERT_TRUE(settings.Open(dir.SettingsPath(), OpenFor::Reading));
+  settings.SelectGroup(kLastDirGroup);
+  settings.WriteSetting(kLastDirTextKey, "/new/");
+  EXPECT_EQ(settings.Close(), CloseResult::Lost);  // a reader's change is dropped
+  EXPECT_EQ(opensSinceLastAsked().writerCloses, 0);
+  EXPECT_EQ(dir.ReadSettings(), kEnglishChosen);
+  ::close(watch);
+}
+#endif
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsNeverChanged) {
   dir.WriteSettings(fake::kDefaultSettings);
