@@ -54,7 +54,7 @@ void MoveStartDirectory(AppState& state, const std::string& folder) {
 }
 
 AppState MakeAppStateForProcess() {
-  return MakeAppState(sysio::CurrentDirectory(), sysio::TemporaryDirectory());
+  return MakeAppState(sysio::CurrentFolder(), sysio::TemporaryFolder());
 }
 
 }  // namespace app

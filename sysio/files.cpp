@@ -153,8 +153,8 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
   return info->size;
 }
 
-std::string CurrentDirectory() { return os::CurrentFolder(); }
+std::string CurrentFolder() { return os::CurrentFolder(); }
 
-std::string TemporaryDirectory() { return os::TemporaryFolder(); }
+std::string TemporaryFolder() { return os::TemporaryFolder(); }
 
 }  // namespace sysio

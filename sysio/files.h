@@ -75,11 +75,11 @@ std::FILE* OpenForReading(const std::string& path, IoStatus& status);
 // a device or when it cannot be told.
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
 
-// The process's current directory, or the empty text when it cannot be read.
-std::string CurrentDirectory();
+// The process's current folder, or the empty text when it cannot be read.
+std::string CurrentFolder();
 
 // The system's temporary folder: TMPDIR when set and not empty, else "/tmp";
 // on Windows the user's own, from GetTempPathW (TMP, TEMP, the profile).
-std::string TemporaryDirectory();
+std::string TemporaryFolder();
 
 }  // namespace sysio

@@ -31,7 +31,7 @@ bool IsPathSeparator(char c) {
 #endif
 }
 
-std::string DirectoryOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
   const std::size_t drive = DrivePrefixLength(path);
   const std::size_t separator = LastSeparator(path);
   if (separator == std::string::npos) return drive > 0 ? path.substr(0, drive) : ".";

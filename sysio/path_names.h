@@ -19,7 +19,7 @@ bool IsPathSeparator(char c);
 // The folder part of `path`, without the separator after it: "." when
 // there is none; a root keeps its separator ("/", and on Windows "C:\" or
 // "C:" for a drive-relative name).
-std::string DirectoryOf(const std::string& path);
+std::string FolderOf(const std::string& path);
 
 // The name after the last separator (the whole path when there is none).
 std::string BaseNameOf(const std::string& path);

@@ -100,7 +100,7 @@ ReplacementFile::ReplacementFile(const std::string& path, TemporaryNaming naming
   } else {
     m_oldMode = old->mode;
   }
-  const std::string folder = DirectoryOf(m_target);
+  const std::string folder = FolderOf(m_target);
   RemoveStaleTemporaries(folder);
   const unsigned mode = m_hadTarget ? kPrivateMode : kNewFileMode;
   if (naming == TemporaryNaming::UnnamedWherePossible) {
@@ -193,7 +193,7 @@ IoStatus ReplacementFile::NameUnnamed() {
     if (os::NameUnnamed(m_fd, m_target)) return {};
     if (errno != EEXIST) return IoStatus::LastError();
   }
-  const std::string folder = DirectoryOf(m_target);
+  const std::string folder = FolderOf(m_target);
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     m_tempPath = NextTempPath(folder);
     m_registered.Hold(m_tempPath);
@@ -249,7 +249,7 @@ IoStatus ReplacementFile::Commit() {
   } else {
     status = FinishContent();
     if (status) status = m_tempPath.empty() ? NameUnnamed() : RenameIntoPlace();
-    if (status) os::SyncFolder(DirectoryOf(m_target));
+    if (status) os::SyncFolder(FolderOf(m_target));
   }
   if (!status) m_status = status;
   Discard();

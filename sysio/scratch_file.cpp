@@ -40,7 +40,7 @@ bool RemoveLeftFile(const std::string& path) {
 // private folders beside it with the scratch file in them.
 void RemoveLeftScratchFiles(const std::string& path) {
   RemoveLeftFile(path);
-  const std::string folder = DirectoryOf(path);
+  const std::string folder = FolderOf(path);
   const std::string name = BaseNameOf(path);
   for (const std::string& entry : os::FolderEntries(folder)) {
     if (entry.size() != kPrivateFolderNameSize || !entry.starts_with(kPrivateFolderPrefix)) continue;
@@ -69,7 +69,7 @@ ScratchTextFile ScratchTextFile::Create(const std::string& path) {
     return scratch;
   }
   // A folder with a name nobody else has, open to its user only.
-  const std::string folder = os::MakeUniqueFolder(DirectoryOf(path), std::string(kPrivateFolderPrefix));
+  const std::string folder = os::MakeUniqueFolder(FolderOf(path), std::string(kPrivateFolderPrefix));
   if (folder.empty()) {
     scratch.m_status = IoStatus::LastError();
     return scratch;

@@ -34,7 +34,7 @@ IoStatus MakeUserFolder(const std::string& folder) {
   const std::optional<os::FileInfo> info = os::InfoOfPath(folder);
   if (info) return info->kind == os::Kind::Folder ? IoStatus() : IoStatus::Failure(ENOTDIR);
   if (errno != ENOENT) return IoStatus::LastError();
-  const std::string parent = DirectoryOf(folder);
+  const std::string parent = FolderOf(folder);
   if (parent != folder && parent != ".") {
     const IoStatus above = MakeUserFolder(parent);
     if (!above) return above;

@@ -31,7 +31,7 @@ TEST(PathNames, SplitAtTheLastSeparator) {
 #endif
   };
   for (const SplitCase& c : cases) {
-    EXPECT_EQ(DirectoryOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
     EXPECT_EQ(BaseNameOf(c.path), c.name) << c.path;
   }
 }
