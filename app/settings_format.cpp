@@ -1,6 +1,9 @@
 // Parser, renderer and lookup rules of the settings file.
 #include "app/settings_format.h"
 
+#include "text/ascii.h"
+#include "text/utf8.h"
+
 namespace app {
 namespace {
 
@@ -37,16 +40,7 @@ SettingsEntry ParseLine(std::string_view line) {
   return {SettingsEntry::Kind::Key, std::string(key), std::string(value)};
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Length of the UTF-8 sequence a lead byte opens, or 0 when it opens none.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
+constexpr char32_t kLatin1Last = 0xFF;
 
 }  // namespace
 
@@ -94,54 +88,22 @@ std::string RenderSettings(const SettingsContent& content) {
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-  }
+  for (const char c : bytes) text::AppendUtf8(out, static_cast<unsigned char>(c));
   return out;
 }
 
 std::string Utf8ToLatin1(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = SequenceLength(lead);
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-    }
-    if (!valid) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    if (length == 1) {
-      out.push_back(utf8[i]);
-    } else if (length == 2 && lead <= 0xC3) {
-      const auto low = static_cast<unsigned char>(utf8[i + 1]) & 0x3F;
-      out.push_back(static_cast<char>(((lead & 0x1F) << 6) | low));
-    } else {
-      out.push_back('?');
-    }
-    i += length;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const text::Utf8Char c = text::DecodeUtf8(utf8, i);
+    i += c.length == 0 ? 1 : c.length;
+    out.push_back(c.length != 0 && c.code <= kLatin1Last ? static_cast<char>(c.code) : '?');
   }
   return out;
 }
 
-bool NamesMatch(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool NamesMatch(std::string_view a, std::string_view b) { return text::EqualsIgnoringAsciiCase(a, b); }
 
 std::string SettingsDocument::ToStored(std::string_view text) const {
   return m_content.encoding == SettingsEncoding::Utf8 ? Latin1ToUtf8(text) : std::string(text);

@@ -1,23 +1,34 @@
-// Shows arbitrary bytes as editor text; an unedited text must give back its bytes exactly.
+// Shows arbitrary bytes as editor text; an unedited text must give back its bytes exactly, and the UTF-8 rule beneath encodes what it accepts back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
 #include "ui/text_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const ui::ShownText text = ui::ShowBytes(bytes);
-  if (!ui::IsValidUtf8(text.shown)) std::abort();  // the editor takes UTF-8 only
-  if (ui::BytesFromEditor(text, text.shown).bytes != bytes) std::abort();
-  if (!ui::IsValidUtf8(ui::ClipboardTextFor(text.encoding, text.original))) std::abort();
+  std::string again;  // the input decoded and encoded again, while it stays valid
+  bool valid = true;
+  for (std::size_t i = 0; i < size && valid;) {
+    const text::Utf8Char c = text::DecodeUtf8(bytes, i);
+    valid = c.length != 0;
+    i += c.length;
+    text::AppendUtf8(again, c.code);
+  }
+  if (valid != text::IsValidUtf8(bytes) || (valid && again != bytes)) std::abort();
+
+  const ui::ShownText shown = ui::ShowBytes(bytes);
+  if (!text::IsValidUtf8(shown.shown)) std::abort();  // the editor takes UTF-8 only
+  if (ui::BytesFromEditor(shown, shown.shown).bytes != bytes) std::abort();
+  if (!text::IsValidUtf8(ui::ClipboardTextFor(shown.encoding, shown.original))) std::abort();
 
   // An edited text: the input itself typed into the editor must come out as
   // UTF-8 whenever it is not Windows-1252, and copy as UTF-8 either way.
-  const ui::EditorBytes edited = ui::BytesFromEditor(text, std::string_view(bytes).substr(size / 2));
-  if (edited.encoding == ui::TextEncoding::Utf8 && !ui::IsValidUtf8(edited.bytes)) std::abort();
-  if (!ui::IsValidUtf8(ui::ClipboardTextFor(edited.encoding, edited.bytes))) std::abort();
+  const ui::EditorBytes edited = ui::BytesFromEditor(shown, std::string_view(bytes).substr(size / 2));
+  if (edited.encoding == ui::TextEncoding::Utf8 && !text::IsValidUtf8(edited.bytes)) std::abort();
+  if (!text::IsValidUtf8(ui::ClipboardTextFor(edited.encoding, edited.bytes))) std::abort();
   return 0;
 }

@@ -26,7 +26,7 @@ struct ShownText {
 // every one of them.
 inline constexpr char32_t kZeroByteSign = 0x2592;
 
-// Shows `bytes` as UTF-8 when they are valid UTF-8, else as Windows-1252
+// Shows `bytes` as UTF-8 when they are valid UTF-8 (text::IsValidUtf8), else as Windows-1252
 // (the five bytes that code page leaves undefined become U+0081, U+008D,
 // U+008F, U+0090 and U+009D). Every line end (CR LF, LF or a lone CR)
 // becomes "\n"; the style is that of the first line end (LF when none). A
@@ -53,9 +53,5 @@ EditorBytes BytesFromEditor(const ShownText& text, std::string_view editorText);
 // byte; Windows-1252 bytes with each character in UTF-8, line ends kept.
 // Zero bytes cannot be on the clipboard: they are left out.
 std::string ClipboardTextFor(TextEncoding encoding, std::string_view bytes);
-
-// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace update {
 namespace {
 
@@ -18,25 +20,8 @@ std::int64_t NowMs() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         }) != text.end();
-}
+using text::ContainsIgnoringAsciiCase;
+using text::EqualsIgnoringAsciiCase;
 
 std::string_view Trim(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -56,14 +41,14 @@ HttpError TakeHeader(std::string_view line, AnswerHead& head, bool& haveLength, 
   if (colon == std::string_view::npos) return HttpError::None;  // not a header: ignored
   std::string_view name = Trim(line.substr(0, colon));
   std::string_view value = Trim(line.substr(colon + 1));
-  if (EqualsNoCase(name, "content-length")) {
+  if (EqualsIgnoringAsciiCase(name, "content-length")) {
     auto length = ParseContentLength(value);
     if (!length || (haveLength && *length != head.contentLength)) return HttpError::BadHeader;
     head.contentLength = *length;
     haveLength = true;
-  } else if (EqualsNoCase(name, "transfer-encoding")) {
-    chunked = chunked || ContainsNoCase(value, "chunked");
-  } else if (EqualsNoCase(name, "location") && head.location.empty()) {
+  } else if (EqualsIgnoringAsciiCase(name, "transfer-encoding")) {
+    chunked = chunked || ContainsIgnoringAsciiCase(value, "chunked");
+  } else if (EqualsIgnoringAsciiCase(name, "location") && head.location.empty()) {
     head.location = std::string(value);
   }
   return HttpError::None;
@@ -103,7 +88,7 @@ std::optional<std::uint64_t> ParseChunkSize(std::string_view line) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t size = 0;
   for (char c : digits) {
-    int value = HexValue(c);
+    int value = text::HexDigitValue(c);
     if (value < 0) return std::nullopt;
     size = size * 16 + static_cast<std::uint64_t>(value);
     if (size > kMaxBodyBytes) return std::nullopt;

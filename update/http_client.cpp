@@ -9,6 +9,7 @@
 #include "sysio/free_space.h"
 #include "sysio/replacement_file.h"
 #include "sysio/socket_stream.h"
+#include "text/ascii.h"
 #include "update/deb_archive.h"
 #include "update/http_answer.h"
 #include "update/zip_archive.h"
@@ -29,16 +30,6 @@ bool HasUnsafeByte(const std::string& text) {
     auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7F;
   });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 std::optional<int> ParsePort(std::string_view digits) {
@@ -148,7 +139,7 @@ std::uint64_t RoomFor(const std::string& path, const Limits& limits) {
 }  // namespace
 
 std::optional<Url> SplitUrl(const std::string& url) {
-  if (!StartsWithNoCase(url, kScheme) || HasUnsafeByte(url)) return std::nullopt;
+  if (!text::StartsWithIgnoringAsciiCase(url, kScheme) || HasUnsafeByte(url)) return std::nullopt;
   std::string_view rest = std::string_view(url).substr(kScheme.size());
   std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);

@@ -6,18 +6,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace update {
 namespace {
 
 // Pieces in which the signed bytes are read back and hashed.
 constexpr std::size_t kReadPieceBytes = 64 * 1024;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -31,8 +26,8 @@ std::optional<PublicKey> KeyFromHex(std::string_view hex) {
   if (hex.size() != 2 * kPublicKeyBytes) return std::nullopt;
   PublicKey key;
   for (std::size_t i = 0; i < kPublicKeyBytes; ++i) {
-    const int high = HexValue(hex[2 * i]);
-    const int low = HexValue(hex[2 * i + 1]);
+    const int high = text::HexDigitValue(hex[2 * i]);
+    const int low = text::HexDigitValue(hex[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     key.bytes[i] = static_cast<unsigned char>(high * 16 + low);
   }
