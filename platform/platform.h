@@ -55,6 +55,10 @@ struct Pixmap {
   std::vector<std::uint8_t> rgba;
 };
 
+// The largest width and height of a picture that CreateImage takes; a larger
+// one is refused before any of it is drawn.
+inline constexpr int kMaxPictureSide = 1 << 15;
+
 // A rectangle in pixels of the program's coordinates: those of window
 // positions, which a display scale factor may make differ from the device's.
 struct ScreenRect {
@@ -163,6 +167,10 @@ enum MessageBoxType : unsigned {
   kMbIconWarning = 0x30,
   kMbIconInformation = 0x40,
 };
+// The bits of a type a box honours: the buttons (kMbYesNo gives Yes and No,
+// any other value Ok alone) and the icon. Other bits are ignored.
+inline constexpr unsigned kMbButtonMask = 0x0F;
+inline constexpr unsigned kMbIconMask = 0xF0;
 
 // Message box answers.
 enum MessageBoxAnswer : int { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
@@ -180,6 +188,22 @@ struct RequesterSpec {
   int selectedPattern = 0;
 };
 
+// What may fail, and how it says so; every backend refuses the same:
+//  - OpenWindow: false for a client area without width or height, or when
+//    the system gives no window;
+//  - CreateImage: false for a side not positive or over kMaxPictureSide, or
+//    bytes that do not match the size; the image number keeps its picture;
+//  - CreateGadget: false when its window is not open;
+//  - LoadFont: false for an empty face or a size not positive; the font
+//    number keeps its font;
+//  - SetGadgetFont with a font number never loaded changes nothing;
+//  - AddBalloonTip: 0 when the window or the gadget does not exist;
+//  - FileRequester: a typed file whose folder does not exist is refused (the
+//    requester says so and stays open); the empty text when cancelled;
+//  - GetClipboardText: nothing when the clipboard holds no text;
+//    SetClipboardText: false when the clipboard was not written;
+//    StartThread: false when no thread starts (the work is not run).
+// The calls on a gadget or window that does not exist do nothing.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -261,8 +285,10 @@ class Platform {
   // or the empty text when cancelled.
   virtual std::string FileRequester(const RequesterSpec& spec) = 0;
   // A modal message box, in front of every window of the program and at
-  // least as wide as its title needs; returns a MessageBoxAnswer. (Not named
-  // MessageBox: <windows.h> defines that name as a macro.)
+  // least as wide as its title needs; returns a MessageBoxAnswer: kAnswerOk
+  // for an Ok box, kAnswerYes or kAnswerNo (also when it is closed another
+  // way) for a Yes/No box. (Not named MessageBox: <windows.h> defines that
+  // name as a macro.)
   virtual int ShowMessageBox(const std::string& title, const std::string& text, unsigned type) = 0;
 
   // The clipboard's plain text as bytes in the system's code page (the

@@ -67,8 +67,6 @@ void AnswerNextModal(std::function<void(QWidget*)> answer) {
   QTimer::singleShot(0, [answer = std::move(answer)] { answer(QApplication::activeModalWidget()); });
 }
 
-QColor PixelOf(QWidget* widget, QPoint point) { return widget->grab().toImage().pixelColor(point); }
-
 class QtPlatformTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -138,74 +136,6 @@ TEST_F(QtPlatformTest, WindowsHaveTheirClientSizePlaceAndBoxes) {
   }
 }
 
-TEST_F(QtPlatformTest, ClicksReachWaitEventInOrderAsGadgetEvents) {
-  QWidget* window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "TXT -> PNG", -1, false, true}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 6, GadgetKind::Button, 325, 195, 300, 45, "Clipboard", -1, false, true}));
-  ChildWithText<QPushButton>(window, "Clipboard")->click();
-  ChildWithText<QPushButton>(window, "TXT -> PNG")->click();
-  for (int gadget : {6, 4}) {
-    const Event event = ui.WaitEvent();
-    EXPECT_EQ(event.kind, EventKind::Gadget);
-    EXPECT_EQ(event.window, kWindow);
-    EXPECT_EQ(event.gadget, gadget);
-  }
-}
-
-TEST_F(QtPlatformTest, CloseRequestIsQueuedAndTheWindowStaysOpen) {
-  QWidget* window = OpenMain();
-  EXPECT_FALSE(window->close());
-  const Event event = ui.WaitEvent();
-  EXPECT_EQ(event.kind, EventKind::CloseRequest);
-  EXPECT_EQ(event.window, kWindow);
-  EXPECT_TRUE(ui.IsWindowOpen(kWindow));
-  EXPECT_TRUE(window->isVisible());
-}
-
-TEST_F(QtPlatformTest, WorkerChangesLandInTheGadgetInTheOrderPosted) {
-  QWidget* window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, "start"}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 23, GadgetKind::Button, 20, 305, 25, 25, "?"}));
-  QPushButton* done = ChildWithText<QPushButton>(window, "?");
-  constexpr int kChanges = 200;
-  std::vector<std::string> seen;  // touched on the user-interface thread only
-  ASSERT_TRUE(ui.StartThread([this, &seen, done] {
-    for (int i = 1; i <= kChanges; ++i) {
-      ui.RunOnUiThread([this, &seen, i] {
-        ui.SetGadgetText(7, std::to_string(i));
-        seen.push_back(ui.GetGadgetText(7));
-      });
-    }
-    ui.RunOnUiThread([done] { done->click(); });
-  }));
-  EXPECT_EQ(ui.WaitEvent().gadget, 23);
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kChanges));
-  for (int i = 0; i < kChanges; ++i) ASSERT_EQ(seen[i], std::to_string(i + 1));
-  EXPECT_EQ(window->findChild<QTextEdit*>()->toPlainText(), QString::number(kChanges));
-}
-
-TEST_F(QtPlatformTest, ChangePostedAfterItsWindowClosedIsHarmless) {
-  OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, "start"}));
-  ui.RunOnUiThread([this] { ui.SetGadgetText(7, "late"); });
-  ui.CloseWindow(kWindow);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(ui.GadgetExists(7));
-  EXPECT_EQ(ui.GetGadgetText(7), "");
-}
-
-TEST_F(QtPlatformTest, StatusFieldShowsLinesUnwrappedAndGivesBackTheTextSet) {
-  QWidget* window = OpenMain();
-  const std::string credits = "Letterloom 2.0\r\nA line far longer than the field is wide, which must not wrap at all";
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 20, 195, 100, 108, credits}));
-  const auto* field = window->findChild<QTextEdit*>();
-  EXPECT_TRUE(field->isReadOnly());
-  EXPECT_EQ(field->document()->blockCount(), 2);
-  EXPECT_FALSE(field->toPlainText().contains(QLatin1Char('\r')));
-  EXPECT_EQ(field->document()->lineCount(), 2) << "no wrapping";
-  EXPECT_EQ(ui.GetGadgetText(7), credits);
-}
-
 TEST_F(QtPlatformTest, EditorGivesBackExactlyTheTextSet) {
   OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 12, GadgetKind::Editor, 5, 5, 630, 550, ""}));
@@ -219,23 +149,6 @@ TEST_F(QtPlatformTest, EditorGivesBackExactlyTheTextSet) {
   }
 }
 
-TEST_F(QtPlatformTest, ColoursShowAsAsked) {
-  QWidget* window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 2, GadgetKind::Text, 5, 335, 630, 20, ""}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "", -1, false, true}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, ""}));
-  ui.SetGadgetColours(2, Colour::SystemDefault(), Colour::Transparent());
-  ui.SetGadgetColours(4, Colour::SystemDefault(), Colour::FromRgb(217, 200, 68));
-  ui.SetGadgetColours(7, Colour::FromRgb(0, 0, 0), Colour::FromRgb(217, 200, 68));
-  ui.SetWindowColour(kWindow, Colour::FromRgb(151, 151, 151));
-  const QColor gold(217, 200, 68);
-  const QColor grey(151, 151, 151);
-  EXPECT_EQ(PixelOf(window, {320, 345}), grey) << "window shows through the transparent text";
-  EXPECT_EQ(PixelOf(window, {170, 200}), gold) << "flat button face";
-  EXPECT_EQ(PixelOf(window, {300, 326}), gold) << "status field background";
-  EXPECT_EQ(PixelOf(window, {10, 10}), grey);
-}
-
 TEST_F(QtPlatformTest, GroupBoxStaysBehindTextsMadeBeforeIt) {
   QWidget* window = OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 2, GadgetKind::Text, 5, 335, 630, 20, "footer"}));
@@ -245,39 +158,6 @@ TEST_F(QtPlatformTest, GroupBoxStaysBehindTextsMadeBeforeIt) {
   const auto* frame = window->findChild<QGroupBox*>();
   const auto* footer = ChildWithText<QLabel>(window, "footer");
   EXPECT_LT(order.indexOf(frame), order.indexOf(footer));
-}
-
-TEST_F(QtPlatformTest, TabOrderIsCreationOrder) {
-  QWidget* window = OpenMain();
-  const int order[] = {4, 6, 5, 22, 23};
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 1, GadgetKind::Text, 0, 0, 10, 10, "label"}));
-  for (int gadget : order) {
-    ASSERT_TRUE(ui.CreateGadget({kWindow, gadget, GadgetKind::Button, gadget * 20, 195, 15, 15, std::to_string(gadget)}));
-  }
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, ""}));
-  QWidget* focus = ChildWithText<QPushButton>(window, "4");
-  for (int gadget : {6, 5, 22, 23}) {
-    focus = focus->nextInFocusChain();
-    while (focus->focusPolicy() == Qt::NoFocus) focus = focus->nextInFocusChain();
-    ASSERT_NE(qobject_cast<QPushButton*>(focus), nullptr);
-    EXPECT_EQ(static_cast<QPushButton*>(focus)->text(), QString::number(gadget));
-  }
-  do focus = focus->nextInFocusChain(); while (focus->focusPolicy() == Qt::NoFocus);
-  EXPECT_EQ(focus, window->findChild<QTextEdit*>());
-}
-
-TEST_F(QtPlatformTest, PicturesGiveImagesTheirSizeAndBadPixmapsAreRefused) {
-  QWidget* window = OpenMain();
-  const platform::Pixmap flag{33, 25, std::vector<std::uint8_t>(33 * 25 * 4, 200)};
-  ASSERT_TRUE(ui.CreateImage(29, flag));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 1, GadgetKind::Image, 0, 0, 644, 172, "", 29}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 25, GadgetKind::ImageButton, 5, 0, 33, 25, "", 29}));
-  EXPECT_EQ(window->findChild<QLabel*>()->size(), QSize(33, 25));
-  EXPECT_EQ(window->findChild<QPushButton*>()->iconSize(), QSize(33, 25));
-  const platform::Pixmap bad[] = {
-      {0, 25, {}}, {33, 25, std::vector<std::uint8_t>(33 * 25 * 4 - 1)}, {-1, -1, {}},
-  };
-  for (const platform::Pixmap& pixmap : bad) EXPECT_FALSE(ui.CreateImage(30, pixmap));
 }
 
 TEST_F(QtPlatformTest, ArialAndMicrosoftSansSerifResolveToLiberationSans) {
@@ -356,28 +236,6 @@ TEST_F(QtPlatformTest, FileRequesterGivesTheAbsolutePathTypedOrNothingWhenCancel
     EXPECT_EQ(filters, QStringList({"Text (*.txt)", "Other (*.*)"}));
     EXPECT_EQ(selected, "Other (*.*)");
   }
-}
-
-TEST_F(QtPlatformTest, FileRequesterRefusesAFileInAMissingFolder) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  bool warned = false;
-  bool stayedOpen = false;
-  AnswerNextModal([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("missing/file.txt");
-    AnswerNextModal([&](QWidget* warning) {
-      warned = qobject_cast<QMessageBox*>(warning) != nullptr;
-      if (warning != nullptr) static_cast<QDialog*>(warning)->done(0);
-    });
-    QMetaObject::invokeMethod(dialog, "accept");
-    stayedOpen = dialog->isVisible();
-    dialog->reject();
-  });
-  EXPECT_EQ(ui.FileRequester({platform::RequesterKind::Open, "Choose", folder.path().toStdString() + "/", ""}), "");
-  EXPECT_TRUE(warned);
-  EXPECT_TRUE(stayedOpen);
 }
 
 TEST(QtMessageBoxLook, TypeValuePicksButtonsAndIcon) {

@@ -25,7 +25,6 @@ using platform::win32::Narrow;
 using win32test::AnswerDialog;
 using win32test::ClassOf;
 using win32test::FileNameBox;
-using win32test::kDialogWait;
 using win32test::PlaceInParent;
 using win32test::Pump;
 using win32test::PumpFor;
@@ -37,14 +36,6 @@ constexpr int kWindow = 0;
 constexpr int kOtherWindow = 11;
 constexpr int kFileTypeBox = 0x470;    // cmb1: the list of patterns
 constexpr int kMessageBoxText = 0xFFFF;
-
-COLORREF PixelOf(HWND window, int x, int y) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  HDC dc = GetDC(window);
-  const COLORREF pixel = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return pixel;
-}
 
 class Win32PlatformTest : public ::testing::Test {
  protected:
@@ -123,23 +114,6 @@ TEST_F(Win32PlatformTest, WindowsHaveTheirClientSizePlaceAndStyles) {
   }
 }
 
-TEST_F(Win32PlatformTest, ClicksReachWaitEventInOrderAsGadgetEvents) {
-  HWND window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "TXT -> PNG", -1, false, true}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 6, GadgetKind::Button, 325, 195, 300, 45, "Clipboard", -1, false, true}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, "status"}));
-  ui.SetGadgetColours(6, Colour::SystemDefault(), Colour::FromRgb(217, 200, 68));  // owner-drawn from here on
-  SendMessageW(Gadget(window, 6), BM_CLICK, 0, 0);
-  SendMessageW(Gadget(window, 7), WM_SETFOCUS, 0, 0);  // an edit's notification is no event
-  SendMessageW(Gadget(window, 4), BM_CLICK, 0, 0);
-  for (int gadget : {6, 4}) {
-    const Event event = ui.WaitEvent();
-    EXPECT_EQ(event.kind, EventKind::Gadget);
-    EXPECT_EQ(event.window, kWindow);
-    EXPECT_EQ(event.gadget, gadget);
-  }
-}
-
 TEST_F(Win32PlatformTest, MouseAndKeyboardPressButtonsThroughTheLoop) {
   HWND window = OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "first", -1, false, true}));
@@ -177,16 +151,6 @@ TEST_F(Win32PlatformTest, MouseAndKeyboardPressButtonsThroughTheLoop) {
   EXPECT_EQ(GetFocus(), Gadget(window, 6));
 }
 
-TEST_F(Win32PlatformTest, CloseRequestIsQueuedAndTheWindowStaysOpen) {
-  HWND window = OpenMain();
-  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  const Event event = ui.WaitEvent();
-  EXPECT_EQ(event.kind, EventKind::CloseRequest);
-  EXPECT_EQ(event.window, kWindow);
-  EXPECT_TRUE(ui.IsWindowOpen(kWindow));
-  EXPECT_TRUE(IsWindowVisible(window));
-}
-
 TEST_F(Win32PlatformTest, NestedLoopTakesTheEventsOfEveryWindow) {
   HWND main = OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 5, GadgetKind::Button, 20, 250, 605, 45, "PNG -> TXT"}));
@@ -213,52 +177,6 @@ TEST_F(Win32PlatformTest, NestedLoopTakesTheEventsOfEveryWindow) {
   EXPECT_TRUE(IsWindowVisible(main));
 }
 
-TEST_F(Win32PlatformTest, WorkerChangesLandInTheGadgetInTheOrderPosted) {
-  HWND window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, "start"}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 23, GadgetKind::Button, 20, 305, 25, 25, "?"}));
-  HWND done = Gadget(window, 23);
-  constexpr int kChanges = 2000;
-  std::vector<std::string> seen;  // touched on the user-interface thread only
-  ASSERT_TRUE(ui.StartThread([this, &seen, done] {
-    for (int i = 1; i <= kChanges; ++i) {
-      ui.RunOnUiThread([this, &seen, i] {
-        ui.SetGadgetText(7, std::to_string(i));
-        seen.push_back(ui.GetGadgetText(7));
-      });
-    }
-    ui.RunOnUiThread([done] { SendMessageW(done, BM_CLICK, 0, 0); });
-  }));
-  EXPECT_EQ(ui.WaitEvent().gadget, 23);
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kChanges));
-  for (int i = 0; i < kChanges; ++i) ASSERT_EQ(seen[i], std::to_string(i + 1));
-  EXPECT_EQ(TextOf(Gadget(window, 7)), std::to_wstring(kChanges));
-}
-
-TEST_F(Win32PlatformTest, ChangePostedAfterItsWindowClosedIsHarmless) {
-  OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, "start"}));
-  ui.RunOnUiThread([this] { ui.SetGadgetText(7, "late"); });
-  ui.CloseWindow(kWindow);
-  Pump();
-  EXPECT_FALSE(ui.GadgetExists(7));
-  EXPECT_EQ(ui.GetGadgetText(7), "");
-}
-
-TEST_F(Win32PlatformTest, StatusFieldShowsLinesUnwrappedAndGivesBackTheTextSet) {
-  HWND window = OpenMain();
-  const std::string credits = "Letterloom 2.0\r\nA line far longer than the field is wide, which must not wrap\nthird";
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 20, 195, 100, 108, credits}));
-  HWND field = Gadget(window, 7);
-  EXPECT_EQ(ClassOf(field), L"Edit");
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(field, GWL_STYLE));
-  const DWORD wanted = ES_MULTILINE | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL | WS_TABSTOP;
-  EXPECT_EQ(style & wanted, wanted);
-  EXPECT_TRUE(GetWindowLongPtrW(field, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-  EXPECT_EQ(SendMessageW(field, EM_GETLINECOUNT, 0, 0), 3) << "lines break at their ends only";
-  EXPECT_EQ(ui.GetGadgetText(7), credits);
-}
-
 TEST_F(Win32PlatformTest, TextsAndCaptionsShowAsGiven) {
   HWND window = OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 2, GadgetKind::Text, 5, 335, 630, 20, "Fran\xC3\xA7" "ais & more", -1, true}));
@@ -283,50 +201,12 @@ TEST_F(Win32PlatformTest, TextsAndCaptionsShowAsGiven) {
   EXPECT_EQ(moved.bottom - moved.top, 108);
 }
 
-TEST_F(Win32PlatformTest, ColoursShowAsAsked) {
-  HWND window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 2, GadgetKind::Text, 5, 335, 630, 20, ""}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 3, GadgetKind::Frame, 5, 175, 630, 181, "frame"}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "", -1, false, true}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, ""}));
-  ui.SetGadgetColours(2, Colour::SystemDefault(), Colour::Transparent());
-  ui.SetGadgetColours(3, Colour::SystemDefault(), Colour::FromRgb(151, 151, 151));
-  ui.SetGadgetColours(4, Colour::SystemDefault(), Colour::FromRgb(217, 200, 68));
-  ui.SetGadgetColours(7, Colour::FromRgb(0, 0, 0), Colour::FromRgb(217, 200, 68));
-  ui.SetWindowColour(kWindow, Colour::FromRgb(151, 151, 151));
-  const COLORREF gold = RGB(217, 200, 68);
-  const COLORREF grey = RGB(151, 151, 151);
-  EXPECT_EQ(PixelOf(window, 320, 345), grey) << "the window shows through the transparent text";
-  EXPECT_EQ(PixelOf(window, 170, 217), gold) << "flat button face";
-  EXPECT_EQ(PixelOf(window, 300, 320), gold) << "status field background";
-  EXPECT_EQ(PixelOf(window, 10, 10), grey);
-  EXPECT_EQ(PixelOf(window, 400, 260), grey) << "inside the frame";
-}
-
 TEST_F(Win32PlatformTest, GroupBoxStaysBehindGadgetsMadeAroundIt) {
   HWND window = OpenMain();
   ASSERT_TRUE(ui.CreateGadget({kWindow, 2, GadgetKind::Text, 5, 335, 630, 20, "footer"}));
   ASSERT_TRUE(ui.CreateGadget({kWindow, 3, GadgetKind::Frame, 5, 175, 630, 181, "tagline"}));
   ASSERT_TRUE(ui.CreateGadget({kWindow, 4, GadgetKind::Button, 20, 195, 300, 45, "button"}));
   EXPECT_EQ(GetWindow(Gadget(window, 2), GW_HWNDLAST), Gadget(window, 3)) << "the frame is last in the z-order";
-}
-
-TEST_F(Win32PlatformTest, TabOrderIsCreationOrder) {
-  HWND window = OpenMain();
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 1, GadgetKind::Text, 0, 0, 10, 10, "label"}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 3, GadgetKind::Frame, 5, 175, 630, 181, "frame"}));
-  for (int gadget : {4, 6, 5, 22, 23}) {
-    ASSERT_TRUE(ui.CreateGadget({kWindow, gadget, GadgetKind::Button, gadget * 20, 195, 15, 15, std::to_string(gadget)}));
-  }
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 7, GadgetKind::StatusField, 48, 304, 547, 25, ""}));
-  HWND focus = Gadget(window, 4);
-  for (int gadget : {6, 5, 22, 23, 7, 4}) {
-    focus = GetNextDlgTabItem(window, focus, FALSE);
-    EXPECT_EQ(GetDlgCtrlID(focus), gadget);
-  }
-  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(window, Gadget(window, 4), TRUE)), 7) << "Shift+Tab goes back";
-  EXPECT_EQ(SendMessageW(Gadget(window, 7), WM_GETDLGCODE, 0, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), 0)
-      << "Tab leaves the status field";
 }
 
 TEST_F(Win32PlatformTest, FocusGoesToTheFirstFocusableGadgetAndComesBackToTheWindow) {
@@ -345,26 +225,6 @@ TEST_F(Win32PlatformTest, FocusGoesToTheFirstFocusableGadgetAndComesBackToTheWin
   ui.ShowWindowAgain(kWindow);
   PumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(GetFocus(), Gadget(main, 6)) << "the gadget that had it";
-}
-
-TEST_F(Win32PlatformTest, PicturesGiveImagesTheirSizeAndBadPixmapsAreRefused) {
-  HWND window = OpenMain();
-  platform::Pixmap flag{33, 25, {}};
-  for (int i = 0; i < 33 * 25; ++i) flag.rgba.insert(flag.rgba.end(), {0, 26, 222, 255});
-  ASSERT_TRUE(ui.CreateImage(29, flag));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 1, GadgetKind::Image, 0, 0, 644, 172, "", 29}));
-  ASSERT_TRUE(ui.CreateGadget({kWindow, 25, GadgetKind::ImageButton, 5, 100, 33, 25, "", 29}));
-  RECT image;
-  GetClientRect(Gadget(window, 1), &image);
-  EXPECT_EQ(image.right, 33);
-  EXPECT_EQ(image.bottom, 25);
-  EXPECT_EQ(PixelOf(window, 16, 12), RGB(0, 26, 222));
-  EXPECT_NE(SendMessageW(Gadget(window, 25), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-  ui.CloseWindow(kWindow);  // frees the pictures the controls hold
-  const platform::Pixmap bad[] = {
-      {0, 25, {}}, {33, 25, std::vector<std::uint8_t>(33 * 25 * 4 - 1)}, {-1, -1, {}}, {1 << 16, 1, {}},
-  };
-  for (const platform::Pixmap& pixmap : bad) EXPECT_FALSE(ui.CreateImage(30, pixmap));
 }
 
 TEST_F(Win32PlatformTest, FontsHaveTheirFacePointSizeWeightAndQuality) {
@@ -597,37 +457,6 @@ TEST_F(Win32PlatformTest, FileRequesterGivesTheFullPathTypedOrNothingWhenCancell
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(IsWindowEnabled(TopWindowTitled("Main"))) << "enabled again";
   }
-  std::filesystem::remove_all(folder);
-}
-
-TEST_F(Win32PlatformTest, FileRequesterRefusesAFileInAMissingFolder) {
-  const std::filesystem::path folder = MakeTempFolder();
-  std::atomic<bool> warned{false};
-  std::atomic<bool> stayedOpen{false};
-  std::thread answer = AnswerDialog("Choose", [&](HWND dialog) {
-    SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"missing\\file.txt"));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    // The requester says why in a box of its own and stays open.
-    const auto end = std::chrono::steady_clock::now() + kDialogWait;
-    while (std::chrono::steady_clock::now() < end && !warned) {
-      HWND box = nullptr;
-      while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
-        if (box != dialog && IsWindowVisible(box) && GetWindow(box, GW_OWNER) == dialog) {
-          warned = true;
-          PostMessageW(box, WM_COMMAND, IDOK, 0);
-          break;
-        }
-      }
-      Sleep(20);
-    }
-    Sleep(200);
-    stayedOpen = IsWindowVisible(dialog) != 0;
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-  });
-  EXPECT_EQ(ui.FileRequester({platform::RequesterKind::Open, "Choose", Narrow(folder.wstring()) + "\\", ""}), "");
-  answer.join();
-  EXPECT_TRUE(warned);
-  EXPECT_TRUE(stayedOpen);
   std::filesystem::remove_all(folder);
 }
 

@@ -16,8 +16,6 @@
 namespace platform::qt {
 namespace {
 
-constexpr unsigned kButtonBits = 0x0F;
-constexpr unsigned kIconBits = 0xF0;
 // What a title bar holds beside its title: the window icon, up to four
 // boxes and the margins between them, in pixels.
 constexpr int kTitleBarAllowance = 160;
@@ -103,8 +101,8 @@ QStringList NameFiltersFromPattern(const std::string& pattern) {
 
 MessageBoxLook LookForType(unsigned type) {
   MessageBoxLook look;
-  look.yesNo = (type & kButtonBits) == kMbYesNo;
-  switch (type & kIconBits) {
+  look.yesNo = (type & kMbButtonMask) == kMbYesNo;
+  switch (type & kMbIconMask) {
     case kMbIconError: look.icon = QMessageBox::Critical; break;
     case kMbIconQuestion: look.icon = QMessageBox::Question; break;
     case kMbIconWarning: look.icon = QMessageBox::Warning; break;

@@ -1,6 +1,7 @@
 // The Qt Widgets backend of the windowing layer: windows, gadgets, events, clipboard and threads.
 #include "platform/qt/qt_platform.h"
 
+#include "platform/common/worker_threads.h"
 #include "platform/qt/balloon_tip.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/gadget_widgets.h"
@@ -27,22 +28,18 @@
 #include <QWindow>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace platform {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
-constexpr int kMaxPictureSide = 1 << 15;
 // The longest RunKeepingPainted waits for a window just shown to be mapped
 // and painted before it starts the work.
 constexpr int kFirstPaintWaitMs = 250;
@@ -150,8 +147,8 @@ class QtPlatform final : public Platform {
   std::optional<std::string> GetClipboardText() override;
   bool SetClipboardText(const std::string& text) override;
   void RunOnUiThread(std::function<void()> change) override;
-  bool StartThread(std::function<void()> work) override;
-  void Delay(int milliseconds) override;
+  bool StartThread(std::function<void()> work) override { return common::StartDetachedThread(std::move(work)); }
+  void Delay(int milliseconds) override { common::SleepFor(milliseconds); }
   [[noreturn]] void EndProcess(int exitCode) override;
 
  private:
@@ -478,21 +475,12 @@ void QtPlatform::RunCancellable(std::function<void()> work, std::atomic<bool>& c
 
 void QtPlatform::RunOnWorker(std::function<void()> work, QEventLoop::ProcessEventsFlags flags) {
   PaintShownWindows();
-  std::atomic<bool> done{false};
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  std::thread worker;
-  try {
-    worker = std::thread([&work, &done, dispatcher] {
-      work();
-      done.store(true);
-      dispatcher->wakeUp();
-    });
-  } catch (const std::system_error&) {
-    work();
-    return;
-  }
-  while (!done.load()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-  worker.join();
+  common::RunOnWorkerServing(
+      work, [dispatcher] { dispatcher->wakeUp(); },
+      [flags](const std::atomic<bool>& done) {
+        while (!done.load()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+      });
 }
 
 void QtPlatform::SetPlatformLanguage(const std::string& languageCode) {
@@ -526,19 +514,6 @@ void QtPlatform::RunOnUiThread(std::function<void()> change) {
   std::lock_guard lock(box->mutex);
   if (box->receiver == nullptr) return;
   QMetaObject::invokeMethod(box->receiver, std::move(change), Qt::QueuedConnection);
-}
-
-bool QtPlatform::StartThread(std::function<void()> work) {
-  try {
-    std::thread(std::move(work)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
-}
-
-void QtPlatform::Delay(int milliseconds) {
-  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void QtPlatform::EndProcess(int exitCode) {

@@ -9,7 +9,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr DWORD kPathCapacity = 32768;  // the longest path the wide calls take
-constexpr unsigned kButtonBits = 0x0F;
 
 // Disables the given windows for its lifetime and enables those it disabled
 // again, so that a dialogue is modal to all of the program's windows.
@@ -164,12 +163,13 @@ ButtonWords ButtonWordsFor(const std::string& languageCode) {
 
 int RunMessageBox(const std::string& title, const std::string& text, unsigned type, const ButtonWords& words,
                   HWND owner, const std::vector<HWND>& others) {
-  const bool yesNo = (type & kButtonBits) == kMbYesNo;
+  const bool yesNo = (type & kMbButtonMask) == kMbYesNo;
   // Without an owner, the box is modal to all windows of the thread.
   const UINT modality = owner == nullptr ? MB_TASKMODAL : 0;
   const DisabledWindows modal(owner, others);
   const ButtonNamer names(words);
-  const int answer = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type | modality | MB_SETFOREGROUND);
+  const int answer = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(),
+                                 (yesNo ? MB_YESNO : MB_OK) | (type & kMbIconMask) | modality | MB_SETFOREGROUND);
   if (answer == IDYES) return kAnswerYes;
   if (answer == IDNO) return kAnswerNo;
   return yesNo ? kAnswerNo : kAnswerOk;

@@ -20,9 +20,6 @@ struct Picture {
   std::vector<std::uint8_t> bgra;
 };
 
-// The largest side a picture may have.
-inline constexpr int kMaxPictureSide = 1 << 15;
-
 // The pixmap as a Picture; nothing when its size is not positive, too
 // large, or does not match its bytes.
 std::optional<Picture> PictureFromPixmap(const Pixmap& pixmap);

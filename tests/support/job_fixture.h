@@ -11,7 +11,7 @@
 #include "app/settings_file.h"
 #include "codec/image_loader.h"
 #include "codec/stream_decoder.h"
-#include "tests/support/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/session.h"

@@ -8,7 +8,8 @@
 
 #include "app/app_state.h"
 #include "app/message_catalogue.h"
-#include "tests/support/fake_platform.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/support/version_text.h"
 #include "ui/session.h"
 #include "ui/status_line.h"
 
@@ -23,6 +24,8 @@ inline void OpenStatusLineOnly(ui::Session& session, const std::string& folder) 
       app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
   platform::WindowSpec window;
   window.number = ui::kMainWindow;
+  window.clientWidth = 640;  // the main window's size: no backend opens a window without one
+  window.clientHeight = 359;
   session.platform.OpenWindow(window);
   platform::GadgetSpec statusLine;
   statusLine.window = ui::kMainWindow;
@@ -35,7 +38,7 @@ inline void OpenStatusLineOnly(ui::Session& session, const std::string& folder) 
 class SessionFixture : public ::testing::Test {
  protected:
   SessionFixture() {
-    session.state.VersionString = "2.0 beta6";
+    session.state.VersionString = VersionText();
     session.state.TextToImageCaption = "TXT -> PNG";
     session.state.ImageToTextCaption = "PNG -> TXT";
     app::MessageCatalogue& msg = session.catalogue;
@@ -49,6 +52,10 @@ class SessionFixture : public ::testing::Test {
     msg.MsgPleaseWait = "Please Wait";
     msg.MsgCompleted = "Operation completed";
     msg.MsgCanceled = "Canceled";
+    // The program loads its fonts before any window, and a backend shows no font it never loaded.
+    platform.LoadFont(app::kMainFontNumber, {"arial", 11, false});
+    platform.LoadFont(app::kSmallFontNumber, {"arial", 8, false});
+    platform.calls.clear();  // the tests see the calls of the code they run
   }
 
   FakePlatform platform;

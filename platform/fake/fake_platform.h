@@ -1,4 +1,4 @@
-// A scripted, deterministic backend of the windowing layer for tests.
+// The scripted, deterministic backend of the windowing layer that the tests run the program on.
 #pragma once
 
 #include <deque>
@@ -12,12 +12,6 @@
 #include "platform/platform.h"
 
 namespace fake {
-
-// Thrown by EndProcess so that a test can see the program end. It never
-// leaves a test: the test catches it (see RunUntilEnd).
-struct ProgramEnded {
-  int exitCode = 0;
-};
 
 // Thrown when a window loop asks for an event and the script has none left.
 struct ScriptExhausted {};
@@ -57,6 +51,13 @@ struct TextChange {
   std::string text;
 };
 
+// The fake holds the contract of platform.h as the real backends do: it
+// refuses what they refuse (see the list there) and stops the test process
+// with a message on stderr when the program breaks a rule that the real
+// ones cannot check: a call other than RunOnUiThread, StartThread and Delay
+// from work run by RunKeepingPainted or RunCancellable or from a thread,
+// and EndProcess outside RunUntilEnd.
+//
 // The fake keeps a virtual clock. Delay on the user-interface thread
 // advances it and applies every posted change that falls due. A thread
 // started with StartThread runs at once, inline, on a clock of its own that
@@ -79,8 +80,10 @@ class FakePlatform final : public platform::Platform {
   }
   // Called when the script is empty and an event is wanted; may push events.
   std::function<void()> onIdle;
-  // Answers of the file requesters in order; empty text cancels. When none
-  // is left the requester is cancelled.
+  // Answers of the file requesters in order; empty text cancels. An answer
+  // in a folder that does not exist is refused, as the user's would be, and
+  // the requester takes the next one; a relative answer is taken in the
+  // start folder. When none is left the requester is cancelled.
   std::deque<std::string> requesterAnswers;
   // Answers of the message boxes in order; when none is left, Ok (or No
   // for a Yes/No box).
@@ -113,6 +116,7 @@ class FakePlatform final : public platform::Platform {
   std::map<int, platform::FontSpec> fonts;
   std::vector<MessageBoxCall> messageBoxes;
   std::vector<platform::RequesterSpec> requesters;
+  std::vector<std::string> refusedAnswers;  // requester answers refused for a missing folder
   std::vector<TextChange> textChanges;   // every SetGadgetText, in order
   std::vector<int> delays;               // every Delay of the user-interface thread
   std::vector<std::string> calls;        // one line per call, in order
@@ -137,8 +141,8 @@ class FakePlatform final : public platform::Platform {
   bool IsWindowOpen(int window) const override;
   void ShowWindowAgain(int window) override;
   void SetWindowColour(int window, platform::Colour background) override;
-  platform::ScreenRect ScreenArea() const override { return screen; }
-  platform::ScreenRect AvailableScreenArea() const override { return available; }
+  platform::ScreenRect ScreenArea() const override;
+  platform::ScreenRect AvailableScreenArea() const override;
   platform::FrameExtents WindowFrame(unsigned style) const override;
   void AcceptFileDrops(int window) override;
   bool CreateImage(int number, const platform::Pixmap& pixmap) override;
@@ -177,6 +181,9 @@ class FakePlatform final : public platform::Platform {
   };
   void ApplyDue(long long untilMs);
   void Log(std::string line);
+  // Stops the process when `call` comes from work that may call only
+  // RunOnUiThread, StartThread and Delay.
+  void CheckOnUiThread(const char* call) const;
 
   std::deque<platform::Event> m_events;
   std::vector<Posted> m_posted;
@@ -186,10 +193,18 @@ class FakePlatform final : public platform::Platform {
   int m_tipCounter = 0;
   // The clock of the thread that StartThread runs inline, if any.
   std::optional<long long> m_workerClock;
+  // How deep the calls are in work of RunKeepingPainted and of StartThread,
+  // and in posted changes that work let the user-interface thread apply.
+  int m_keepPaintedWork = 0;
+  int m_threadWork = 0;
+  int m_applyingChange = 0;
   std::recursive_mutex m_mutex;
 };
 
-// Runs body and returns the exit code if the program ended inside it.
+// Runs body as the program and returns the exit code if the program ended
+// inside it. The body runs on a thread of its own, which EndProcess stops
+// for good, as the real backends end the process: nothing after EndProcess
+// runs, no frame of the program is unwound. What body throws is thrown here.
 std::optional<int> RunUntilEnd(const std::function<void()>& body);
 
 }  // namespace fake
