@@ -7,7 +7,7 @@
 
 namespace codec {
 
-enum class Error {
+enum class [[nodiscard]] Error {
   None,
   CannotOpen,   // the file cannot be opened for reading (the result's cause tells why)
   CannotRead,   // reading the file failed part-way (the result's cause tells why)

@@ -1,4 +1,4 @@
-// Reads a text source into the pixel stream and draws the stream into an image.
+// Reads a text source into the pixel stream and writes the stream into an image.
 #include "codec/encode_stream.h"
 
 #include <algorithm>
@@ -34,6 +34,26 @@ TextRead Refuse(PixelList& pixels, Error error, std::uint64_t textBytes = 0,
 bool KnownTooLarge(std::FILE* file) {
   const std::optional<std::uint64_t> size = sysio::RegularFileSize(file);
   return size && *size > kMaxTextBytes;
+}
+
+// Writes the R, G, B, A bytes of each stream pixel at its StreamPosition:
+// rows from 1 on, W - 1 pixels a row from column 1. Column 0, row 0 and
+// whatever follows the stream keep their bytes.
+void WriteStream(Image& image, const PixelList& pixels) {
+  const std::size_t perRow = static_cast<std::size_t>(image.width) - 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+  std::uint8_t* row = image.pixels.data() + rowBytes;
+  for (std::size_t j = 0; j < pixels.size(); j += perRow, row += rowBytes) {
+    const std::size_t count = std::min(perRow, pixels.size() - j);
+    std::uint8_t* out = row + 4;
+    for (std::size_t i = 0; i < count; ++i, out += 4) {
+      const ColourValue value = pixels[j + i];
+      out[0] = static_cast<std::uint8_t>(value);
+      out[1] = static_cast<std::uint8_t>(value >> 8);
+      out[2] = static_cast<std::uint8_t>(value >> 16);
+      out[3] = static_cast<std::uint8_t>(value >> 24);
+    }
+  }
 }
 
 }  // namespace
@@ -78,19 +98,10 @@ TextRead ReadStreamBytes(std::string_view bytes, PixelList& pixels) {
 Result<Image> DrawStreamImage(const PixelList& pixels, std::uint64_t textBytes) {
   const std::optional<ImageSize> size = ChooseImageSize(textBytes);
   if (!size || pixels.size() > StreamPixelCount(textBytes)) return Result<Image>::Failure(Error::TooLarge);
-  ImageStore store;
-  if (!store.CreateImage(WorkImage, size->width, size->height) || !store.StartDrawing(WorkImage)) {
-    return Result<Image>::Failure(Error::OutOfMemory);
-  }
-  for (std::size_t j = 0; j < pixels.size(); ++j) {
-    const PixelPosition at = StreamPosition(j, size->width);
-    store.SetDrawMode(DrawMode::Default);
-    store.SetPixel(at.x, at.y, pixels[j]);
-    store.SetDrawMode(DrawMode::AlphaChannel);
-    store.SetPixel(at.x, at.y, pixels[j]);
-  }
-  store.StopDrawing();
-  return Result<Image>::Of(store.Take(WorkImage));
+  Result<Image> made = MakeOpaqueImage(size->width, size->height);
+  if (!made.ok()) return Result<Image>::Failure(Error::OutOfMemory);
+  WriteStream(made.value, pixels);
+  return made;
 }
 
 }  // namespace codec

@@ -1,4 +1,4 @@
-// The byte-level steps of a text-to-image conversion: read, size, draw.
+// The byte-level steps of a text-to-image conversion: read, size, write the stream into the image.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,10 @@ TextRead ReadStreamFrom(std::FILE* file, PixelList& pixels);
 TextRead ReadStreamBytes(std::string_view bytes, PixelList& pixels);
 
 // Size and drawing steps: the image of the size the text of `textBytes`
-// bytes needs (every pixel opaque black) with the stream drawn into it in
-// both draw modes. TooLarge when no band holds the text, OutOfMemory when
-// the image cannot be made.
+// bytes needs, depth 32, with the R, G, B, A bytes of stream pixel j at
+// StreamPosition(j, W), alpha 0 included, and every other pixel opaque
+// black (0, 0, 0, 255). TooLarge when no band holds the text (or `pixels`
+// holds more than its stream), OutOfMemory when the image cannot be made.
 Result<Image> DrawStreamImage(const PixelList& pixels, std::uint64_t textBytes);
 
 }  // namespace codec

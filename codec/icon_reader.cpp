@@ -1,4 +1,4 @@
-// Recognises icon files: their first image's size and depth, on which drawing cannot begin.
+// Recognises icon files: their first image's size and depth, with no pixels decoded.
 #include <array>
 
 #include <png.h>
@@ -46,7 +46,7 @@ DecodeOutcome ReadIcon(ByteSource& source, Image& image) {
   if (depth == 0) return DecodeOutcome::Declined;
   const DecodeOutcome made = AllocateImage(image, width, height, depth);
   if (made != DecodeOutcome::Loaded) return made;
-  image.drawable = false;
+  image.pixelsDecoded = false;
   return DecodeOutcome::Loaded;
 }
 

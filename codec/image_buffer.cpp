@@ -1,4 +1,4 @@
-// Pixel storage and the numbered image store: creation, replacement and the drawing state.
+// Pixel storage, the opaque image the encoder starts from, and the numbered image store.
 #include "codec/image_buffer.h"
 
 #include <cstdlib>
@@ -106,93 +106,42 @@ std::vector<std::uint8_t> ToRgba(const Image& image) {
   return rgba;
 }
 
-bool ImageStore::CreateImage(int number, int width, int height) {
+Result<Image> MakeOpaqueImage(int width, int height) {
   const std::size_t bytes = ImageBytes(width, height);
-  FreeImage(number);
-  if (bytes == 0) return false;
-  auto image = std::make_unique<Image>();
-  image->width = width;
-  image->height = height;
-  image->depth = 32;
+  if (bytes == 0) return Result<Image>::Failure(Error::TooLarge);
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.depth = 32;
+  image.filledRows = height;
   try {
-    image->pixels.resize(bytes);  // unset: filled in one pass below
+    image.pixels.resize(bytes);  // unset: filled in one pass below
   } catch (const std::bad_alloc&) {
-    return false;
+    return Result<Image>::Failure(Error::OutOfMemory);
   }
-  std::uint8_t* p = image->pixels.data();
+  std::uint8_t* p = image.pixels.data();
   for (std::size_t i = 0; i < bytes; i += 4, p += 4) {
     p[0] = p[1] = p[2] = 0;
     p[kAlphaOffset] = kOpaque;
   }
-  m_images[number] = std::move(image);
-  return true;
+  return Result<Image>::Of(std::move(image));
 }
 
-void ImageStore::PutImage(int number, Image image) {
-  FreeImage(number);
-  m_images[number] = std::make_unique<Image>(std::move(image));
-}
+void ImageStore::PutImage(int number, Image image) { m_images[number] = std::move(image); }
 
-void ImageStore::FreeImage(int number) {
-  auto it = m_images.find(number);
-  if (it == m_images.end()) return;
-  ForgetDrawing(it->second.get());
-  m_images.erase(it);
-}
+void ImageStore::FreeImage(int number) { m_images.erase(number); }
 
 Image ImageStore::Take(int number) {
   auto it = m_images.find(number);
   if (it == m_images.end()) return {};
-  ForgetDrawing(it->second.get());
-  Image image = std::move(*it->second);
+  Image image = std::move(it->second);
   m_images.erase(it);
   return image;
 }
 
-void ImageStore::ForgetDrawing(const Image* image) {
-  if (m_drawing == image) StopDrawing();
-}
-
 const Image* ImageStore::Find(int number) const {
   auto it = m_images.find(number);
-  return it == m_images.end() ? nullptr : it->second.get();
+  return it == m_images.end() ? nullptr : &it->second;
 }
-
-int ImageStore::ImageWidth(int number) const {
-  const Image* image = Find(number);
-  return image ? image->width : 0;
-}
-
-int ImageStore::ImageHeight(int number) const {
-  const Image* image = Find(number);
-  return image ? image->height : 0;
-}
-
-bool ImageStore::StartDrawing(int number) {
-  StopDrawing();
-  auto it = m_images.find(number);
-  if (it == m_images.end() || !it->second->drawable) return false;
-  Image& image = *it->second;
-  if (image.pixels.size() != ImageBytes(image.width, image.height)) return false;
-  if (image.depth < 24) image.depth = 24;  // the 24-bit copy: pixels are already widened
-  image.filledRows = image.height;          // drawing may set any row
-  m_drawing = &image;
-  m_base = image.pixels.data();
-  m_rowPixels = static_cast<std::size_t>(image.width);
-  m_hasAlpha = image.depth == 32;
-  SetDrawMode(DrawMode::Default);
-  return true;
-}
-
-void ImageStore::StopDrawing() {
-  m_drawing = nullptr;
-  m_base = nullptr;
-  m_rowPixels = 0;
-  m_hasAlpha = false;
-  SetDrawMode(DrawMode::Default);
-}
-
-int ImageStore::DrawingWidth() const { return m_drawing ? m_drawing->width : 0; }
-int ImageStore::DrawingHeight() const { return m_drawing ? m_drawing->height : 0; }
 
 }  // namespace codec

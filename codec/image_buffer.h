@@ -1,20 +1,18 @@
-// Numbered in-memory images with the drawing operations the codec uses.
+// Images in memory: their pixel storage, a reader of one pixel, and the numbered store of the windows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
+#include "codec/codec_error.h"
 #include "codec/pixel_stream.h"
 
 namespace codec {
 
 inline constexpr int WorkImage = 10;
 inline constexpr int kMaxImageSide = 32767;
-
-enum class DrawMode : int { Default = 0, AlphaChannel = 8 };
 
 // Pixel storage that a resize leaves unset, so that a loader which writes
 // every byte costs no clearing pass (nor, in an unoptimised build, a loop
@@ -78,15 +76,16 @@ class PixelBytes {
   std::size_t m_capacity = 0;
 };
 
-// One image: W x H pixels of 24 or 32 bits (8 for a palette bitmap until
-// drawing widens it). `pixels` holds W * H * 4 bytes, rows top-down, each
-// pixel R, G, B, A in that order; images without alpha (depth under 32)
-// hold A = 0. Use the accessors of ImageStore or ToRgba rather than the bytes.
+// One image: W x H pixels of 24 or 32 bits (8 for a palette bitmap, whose
+// pixels are already widened: it reads as 24). `pixels` holds W * H * 4
+// bytes, rows top-down, each pixel R, G, B, A in that order; images without
+// alpha (depth under 32) hold A = 0. Read a pixel with PixelValue, or the
+// whole image with ToRgba.
 struct Image {
   int width = 0;
   int height = 0;
-  int depth = 32;          // 24: no alpha channel (reads as 0); 32: R, G, B, A
-  bool drawable = true;    // false for icons: drawing on them cannot begin
+  int depth = 32;             // 24: no alpha channel (reads as 0); 32: R, G, B, A
+  bool pixelsDecoded = true;  // false for icons: their pixels are left 0, so no text is read from them
   // The rows from the top that may hold something: a loader whose data
   // ended early sets it, and every byte below it is 0, so a reader may stop
   // there. At least the height unless a loader lowered it.
@@ -96,8 +95,7 @@ struct Image {
   // failed a check before the row was done (such a row may hold part of
   // its pixels, or 0). Data a loader knows to be damaged before it makes
   // rows of it (our own PNGs' chunks with a wrong CRC) makes no whole row.
-  // At least the height when the image data was all there; drawing leaves
-  // it as it is.
+  // At least the height when the image data was all there.
   int wholeRows = kMaxImageSide;
   PixelBytes pixels;
 };
@@ -105,82 +103,38 @@ struct Image {
 // Bytes of an image of that size (W * H * 4); 0 when a side is not 1..32767.
 std::size_t ImageBytes(int width, int height);
 
-// Fills an RGBA buffer (top-down, 4 bytes a pixel) from an image; a 24-bit
-// image gives alpha 255.
+// An image of W x H, depth 32, every pixel (0, 0, 0, 255). TooLarge when a
+// side is not 1..32767, OutOfMemory when the memory cannot be had.
+Result<Image> MakeOpaqueImage(int width, int height);
+
+// Pixel (x, y), inside the image, as R + G*256 + B*65536 + A*16777216: its
+// four bytes as they are held (A is 0 in an image without alpha).
+inline ColourValue PixelValue(const Image& image, int x, int y) {
+  const std::uint8_t* p =
+      image.pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                             static_cast<std::size_t>(x)) * 4;
+  return PackRgba(p[0], p[1], p[2], p[3]);
+}
+
+// Fills an RGBA buffer (top-down, 4 bytes a pixel) from an image; an image
+// without alpha gives alpha 255.
 std::vector<std::uint8_t> ToRgba(const Image& image);
 
-// The images of one run by number, with at most one drawing open.
+// The images the windows keep by number: the banner, the flags and the
+// WorkImage. Nothing but keeping them: the codec makes and reads Image
+// values of its own.
 class ImageStore {
  public:
-  // Creates image `number` of W x H, depth 32, all pixels (0, 0, 0, 255),
-  // replacing an old one. False when the size is not 1..32767 or memory fails.
-  bool CreateImage(int number, int width, int height);
   // Puts a ready image under `number`, replacing an old one.
   void PutImage(int number, Image image);
   void FreeImage(int number);
   // Hands image `number` out of the store (an empty image when there is none).
   Image Take(int number);
+  // Image `number`, or null; valid until that number is replaced or freed.
   const Image* Find(int number) const;
 
-  // 0 when no image of that number exists.
-  int ImageWidth(int number) const;
-  int ImageHeight(int number) const;
-
-  // Opens image `number` for drawing in DrawMode Default; false (nothing
-  // open) when there is no such image or it is not drawable. An image under
-  // 24 bits is widened to 24 bits first.
-  bool StartDrawing(int number);
-  // Closes the drawing; harmless when none is open.
-  void StopDrawing();
-  bool Drawing() const { return m_drawing != nullptr; }
-  int DrawingWidth() const;
-  int DrawingHeight() const;
-  // The image open for drawing, or null.
-  const Image* DrawingImage() const { return m_drawing; }
-
-  // Selects how SetPixel and GetPixel treat the channels; cheap enough to
-  // call twice for every pixel.
-  void SetDrawMode(DrawMode mode) {
-    m_mode = mode;
-    const bool alpha = mode == DrawMode::AlphaChannel;
-    m_keepMask = alpha ? 0x00FFFFFFu : 0xFF000000u;
-    m_takeMask = alpha ? (m_hasAlpha ? 0xFF000000u : 0u) : 0x00FFFFFFu;  // no alpha: A stays 0
-    m_readMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-  }
-  DrawMode GetDrawMode() const { return m_mode; }
-  // Default: R, G, B from bits 0-23, A kept. AlphaChannel: A from bits
-  // 24-31, R, G, B kept. Only while drawing, inside the image.
-  void SetPixel(int x, int y, ColourValue value) {
-    std::uint8_t* p = PixelAt(x, y);
-    const ColourValue old = Load(p);
-    Store(p, (old & m_keepMask) | (value & m_takeMask));
-  }
-  // Default: R + G*256 + B*65536. AlphaChannel: also A*16777216 (0 for a
-  // 24-bit image).
-  ColourValue GetPixel(int x, int y) const { return Load(PixelAt(x, y)) & m_readMask; }
-
  private:
-  std::uint8_t* PixelAt(int x, int y) const {
-    return m_base + (static_cast<std::size_t>(y) * m_rowPixels + static_cast<std::size_t>(x)) * 4;
-  }
-  static ColourValue Load(const std::uint8_t* p) { return PackRgba(p[0], p[1], p[2], p[3]); }
-  static void Store(std::uint8_t* p, ColourValue v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-  }
-  void ForgetDrawing(const Image* image);
-
-  std::map<int, std::unique_ptr<Image>> m_images;
-  Image* m_drawing = nullptr;
-  std::uint8_t* m_base = nullptr;
-  std::size_t m_rowPixels = 0;
-  bool m_hasAlpha = false;
-  DrawMode m_mode = DrawMode::Default;
-  ColourValue m_keepMask = 0xFF000000u;
-  ColourValue m_takeMask = 0x00FFFFFFu;
-  ColourValue m_readMask = 0x00FFFFFFu;
+  std::map<int, Image> m_images;
 };
 
 }  // namespace codec

@@ -29,11 +29,13 @@ DecodeOutcome ReadPng(ByteSource& source, Image& image);
 DecodeOutcome ReadJpeg(ByteSource& source, Image& image);
 
 // Windows bitmap ("BM"): uncompressed 24- and 32-bit, and 8-bit palette
-// (depth 8, widened to 24 when drawing begins). Failed for any other kind.
+// (depth 8, its pixels widened to R, G, B: it reads as 24). Failed for any
+// other kind.
 DecodeOutcome ReadBmp(ByteSource& source, Image& image);
 
-// Icon file (00 00 01 00): an image of its first entry's size and depth on
-// which drawing cannot begin; its pixels are not decoded (all 0).
+// Icon file (00 00 01 00): an image of its first entry's size and depth
+// whose pixels are not decoded (all 0, pixelsDecoded false): no text is
+// read from it.
 DecodeOutcome ReadIcon(ByteSource& source, Image& image);
 
 // Whether a picture of width x height is within the loaders' limits: each

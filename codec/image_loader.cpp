@@ -73,7 +73,7 @@ DecodeOutcome AllocateImage(Image& image, int width, int height, int depth, std:
   image.width = width;
   image.height = height;
   image.depth = depth;
-  image.drawable = true;
+  image.pixelsDecoded = true;
   image.wholeRows = height;  // a decoder whose data ends early lowers it
   try {
     image.pixels = PixelBytes();

@@ -27,7 +27,7 @@ struct DecodedStream {
   bool cutShort = false;
 };
 
-// Reads the text of a picture. A Letterloom picture (32 bits, drawable,
+// Reads the text of a picture. A Letterloom picture (32 bits, pixels decoded,
 // whose first four stream pixels hold sixteen decimal digits and whose fifth
 // is the StreamMarker, all in rows the loader delivered whole) gives the
 // R, G, B, A bytes of the stream pixels after the marker exactly, zero bytes
@@ -47,8 +47,8 @@ DecodedStream DecodeStream(Image&& image);
 // Walks `image` in stream order (rows 1.., columns 1..) and returns
 // DecodedText: the bytes after the stream marker up to the stream's end,
 // zero bytes left out; an image without marker is read to its end. Empty
-// for an image that cannot be drawn on (an icon). An image without alpha
-// reads as alpha 0.
+// for an image whose pixels were not decoded (an icon). An image without
+// alpha reads as alpha 0.
 std::string DecodeText(const Image& image);
 
 // The signed 64-bit number at the start of text: blanks and tabs skipped,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/settings_file.h"
@@ -48,10 +49,12 @@ std::string CauseOf(const ui::Session& session, codec::Error error, const sysio:
 }
 
 // Draws the read stream into the WorkImage; nothing when it was drawn,
-// else how the job ends (a text too large ends the program).
-std::optional<ui::JobOutcome> Draw(ui::Session& session, const std::string& source, const codec::TextRead& read) {
+// else how the job ends (a text too large ends the program). The stream is
+// spent here: its memory goes before the save requester is shown.
+std::optional<ui::JobOutcome> Draw(ui::Session& session, const std::string& source, codec::PixelList pixels,
+                                   const codec::TextRead& read) {
   codec::Result<codec::Image> drawn;
-  session.platform.RunKeepingPainted([&] { drawn = codec::DrawStreamImage(session.pixels, read.textBytes); });
+  session.platform.RunKeepingPainted([&] { drawn = codec::DrawStreamImage(pixels, read.textBytes); });
   if (drawn.error == codec::Error::TooLarge) return RefuseTooLarge(session);
   if (!drawn.ok()) return Refuse(session, {source, CauseOf(session, drawn.error, drawn.cause)});
   session.images.PutImage(codec::WorkImage, std::move(drawn.value));
@@ -109,19 +112,24 @@ ui::JobOutcome TextFileToImage(ui::Session& session) {
 
 ui::JobOutcome TextFileToImage(ui::Session& session, const std::string& path) {
   const app::MessageCatalogue& texts = session.catalogue;
-  // Opened for reading only, so a write-protected text converts as well; a
-  // typed name of a missing file is refused, never created.
+  // The file is opened twice: here only to test it, then by the read. The
+  // test takes nothing but a regular file, so a folder, a pipe or a device
+  // is refused with its cause before the windows are held for the read,
+  // which would take whatever such a source gives for as long as it gives
+  // it. Both opens are for reading only, so a write-protected text converts
+  // as well, and a typed name of a missing file is refused, never created.
   if (const sysio::IoStatus opened = sysio::TryOpenForReading(path); !opened) {
     return Refuse(session, {path, opened.Text()});
   }
+  codec::PixelList pixels;  // the stream, from the read to the drawing
   codec::TextRead read;
-  session.platform.RunKeepingPainted([&] { read = codec::ReadStreamSource(path, session.pixels); });
+  session.platform.RunKeepingPainted([&] { read = codec::ReadStreamSource(path, pixels); });
   if (read.error == codec::Error::CannotOpen || read.error == codec::Error::CannotRead) {
     return Refuse(session, {path, CauseOf(session, read.error, read.cause)});
   }
   ui::RememberFolder(session, path, app::kTextFolder);
   if (read.error == codec::Error::TooLarge) return RefuseTooLarge(session);
-  if (std::optional<ui::JobOutcome> ended = Draw(session, path, read)) return *ended;
+  if (std::optional<ui::JobOutcome> ended = Draw(session, path, std::move(pixels), read)) return *ended;
   Settle(session);
   ui::SetStatusText(session, texts.MsgPleaseWait);
   return SavePng(session, app::kPngFolder);
@@ -139,6 +147,9 @@ ui::JobOutcome ClipboardToImage(ui::Session& session) {
   sysio::ScratchTextFile scratch = sysio::ScratchTextFile::Create(session.state.ScratchPath);
   sysio::IoStatus status = scratch.status();
   std::string stored;
+  // Both jobs encode a file: the clipboard's text is encoded as the scratch
+  // file gives it back, read through the handle that wrote it (never by
+  // name: in a shared folder the name could lead to another file by then).
   if (status) status = scratch.Write(text);
   if (status) status = scratch.ReadBack(stored);
   // The clipboard text is never left behind in the shared folder, whatever comes next.
@@ -146,13 +157,16 @@ ui::JobOutcome ClipboardToImage(ui::Session& session) {
   if (!status) {
     return Refuse(session, {scratch.path().empty() ? session.state.ScratchPath : scratch.path(), status.Text()});
   }
+  codec::PixelList pixels;  // the stream, from the read to the drawing
   codec::TextRead read;
-  session.platform.RunKeepingPainted([&] { read = codec::ReadStreamBytes(stored, session.pixels); });
+  session.platform.RunKeepingPainted([&] { read = codec::ReadStreamBytes(stored, pixels); });
   if (read.error == codec::Error::TooLarge) return RefuseTooLarge(session);
   if (read.error != codec::Error::None) {
     return Refuse(session, {session.state.ScratchPath, CauseOf(session, read.error, read.cause)});
   }
-  if (std::optional<ui::JobOutcome> ended = Draw(session, session.state.ScratchPath, read)) return *ended;
+  if (std::optional<ui::JobOutcome> ended = Draw(session, session.state.ScratchPath, std::move(pixels), read)) {
+    return *ended;
+  }
   Settle(session);
   ui::BlinkStatus(session, texts.MsgPleaseWait);
   return SavePng(session, app::kTextFolder);

@@ -146,7 +146,6 @@ int RunProgram(platform::Platform& platform, const StartupHooks& hooks, const Pr
   session.catalogue =
       app::FillCatalogue(session.state.ChosenLanguage, session.state.VersionString, session.state.ContactsText);
   platform.SetPlatformLanguage(app::LanguageCode(session.state.ChosenLanguage));
-  session.pixels.clear();
   // The loop needs window 0 to receive any event; without it there is nothing to wait for.
   if (!ui::OpenMainWindow(session)) app::EndProgram(platform);
   ShowSettingsNotices(session);

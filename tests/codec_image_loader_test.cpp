@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "codec/stream_decoder.h"
 #include "support/codec_fixtures.h"
 #include "support/hostile_pictures.h"
+#include "support/jpeg_fixture.h"
 #include "support/process_memory.h"
 
 namespace codec {
@@ -97,8 +97,8 @@ PngSpec MakeSpec(const Kind& kind, int width, int height, bool interlaced) {
   return spec;
 }
 
-// What GetPixel must give for pixel (x, y): R, G, B and the alpha read in
-// AlphaChannel mode (0 for images without alpha).
+// What PixelValue must give for pixel (x, y): R, G, B and the alpha as the
+// image holds it (0 for images without alpha).
 Rgba Expected(const Kind& kind, int x, int y) {
   const auto s = [&](int c) { return Sample(kind, x, y, c); };
   switch (kind.colourType) {
@@ -118,9 +118,21 @@ Rgba Expected(const Kind& kind, int x, int y) {
   }
 }
 
-Rgba PixelOf(ImageStore& store, int x, int y) {
-  store.SetDrawMode(DrawMode::AlphaChannel);
-  const ColourValue v = store.GetPixel(x, y);
+// True when the store holds a WorkImage whose pixels can be read: decoded,
+// and as many bytes as its size needs.
+bool Readable(const ImageStore& store) {
+  const Image* image = store.Find(WorkImage);
+  return image != nullptr && image->pixelsDecoded &&
+         image->pixels.size() == ImageBytes(image->width, image->height);
+}
+
+// R, G and B of pixel (x, y) of the WorkImage, without its alpha.
+ColourValue ColourOf(const ImageStore& store, int x, int y) {
+  return PixelValue(*store.Find(WorkImage), x, y) & 0x00FFFFFFu;
+}
+
+Rgba PixelOf(const ImageStore& store, int x, int y) {
+  const ColourValue v = PixelValue(*store.Find(WorkImage), x, y);
   return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
 }
 
@@ -152,9 +164,9 @@ TEST(LoadImage, EveryColourTypeDepthAndInterlaceGivesItsTruePixels) {
       ASSERT_TRUE(LoadInto(fromMemory, LoadImageMemory(png.data(), png.size())));
       for (ImageStore* store : {&fromFile, &fromMemory}) {
         EXPECT_EQ(store->Find(WorkImage)->depth, kind.depth);
-        ASSERT_TRUE(store->StartDrawing(WorkImage));
-        ASSERT_EQ(store->DrawingWidth(), kWidth);
-        ASSERT_EQ(store->DrawingHeight(), kHeight);
+        ASSERT_TRUE(Readable(*store));
+        ASSERT_EQ(store->Find(WorkImage)->width, kWidth);
+        ASSERT_EQ(store->Find(WorkImage)->height, kHeight);
         for (int y = 0; y < kHeight; ++y) {
           for (int x = 0; x < kWidth; ++x) {
             ASSERT_EQ(PixelOf(*store, x, y), Expected(kind, x, y)) << x << "," << y;
@@ -186,21 +198,17 @@ PngSpec NoiseSpec(int side) {
 // An image of 256 x 128 pixels of noise, alpha included: EncodePng's own
 // kind of file (None filter) takes the reader's direct path.
 Image NoiseImage() {
-  ImageStore store;
-  EXPECT_TRUE(store.CreateImage(WorkImage, 256, 128));
-  EXPECT_TRUE(store.StartDrawing(WorkImage));
+  Result<Image> made = MakeOpaqueImage(256, 128);
+  EXPECT_TRUE(made.ok());
   std::uint32_t noise = 7;
+  std::uint8_t* p = made.value.pixels.data();
   for (int y = 0; y < 128; ++y) {
-    for (int x = 0; x < 256; ++x) {
+    for (int x = 0; x < 256; ++x, p += 4) {
       noise = noise * 1103515245u + 12345u;
-      store.SetDrawMode(DrawMode::Default);
-      store.SetPixel(x, y, noise);
-      store.SetDrawMode(DrawMode::AlphaChannel);
-      store.SetPixel(x, y, noise);
+      for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(noise >> (8 * c));  // R, G, B, A
     }
   }
-  store.StopDrawing();
-  return store.Take(WorkImage);
+  return std::move(made.value);
 }
 
 TEST(LoadImage, TruncatedDataKeepsTheRowsReadSoFar) {
@@ -209,7 +217,7 @@ TEST(LoadImage, TruncatedDataKeepsTheRowsReadSoFar) {
   const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageMemory(cut.data(), cut.size())));
-  ASSERT_TRUE(store.StartDrawing(WorkImage));
+  ASSERT_TRUE(Readable(store));
   for (int x = 0; x < spec.width; ++x) {
     const std::uint8_t* p = spec.rows[0].data() + x * 4;
     EXPECT_EQ(PixelOf(store, x, 0), (Rgba{p[0], p[1], p[2], p[3]}));
@@ -452,13 +460,13 @@ TEST(LoadImage, TinyFileClaimingAHugePictureTakesNoMemoryForTheRowsItLacks) {
   const std::size_t before = fake::ResidentBytes();
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageMemory(png.data(), png.size())));
-  EXPECT_EQ(store.ImageWidth(WorkImage), int(kSide));
+  EXPECT_EQ(store.Find(WorkImage)->width, int(kSide));
   // The whole rows delivered take memory; the 8190 rows claimed beyond them do not.
   EXPECT_LT(fake::ResidentBytes(), before + (std::size_t(16) << 20));
-  ASSERT_TRUE(store.StartDrawing(WorkImage));
-  EXPECT_EQ(store.GetPixel(kSide - 1, 1), PackRgba(0x41, 0x41, 0x41, 0));
-  EXPECT_EQ(store.GetPixel(0, 2), 0u);
-  EXPECT_EQ(store.GetPixel(7, 4000), 0u);
+  ASSERT_TRUE(Readable(store));
+  EXPECT_EQ(ColourOf(store, kSide - 1, 1), PackRgba(0x41, 0x41, 0x41, 0));
+  EXPECT_EQ(ColourOf(store, 0, 2), 0u);
+  EXPECT_EQ(ColourOf(store, 7, 4000), 0u);
 }
 
 TEST(LoadImage, FailuresNameTheirCause) {
@@ -533,7 +541,7 @@ TEST(LoadImage, BitmapsOfEightTwentyFourAndThirtyTwoBits) {
   };
   struct Case {
     int bits;
-    int depthWhenDrawing;
+    int readsAsDepth;  // 8 reads as 24: without alpha
     std::function<Rgba(int, int)> expected;
   };
   const std::vector<Case> cases{
@@ -546,8 +554,8 @@ TEST(LoadImage, BitmapsOfEightTwentyFourAndThirtyTwoBits) {
     ImageStore store;
     ASSERT_TRUE(LoadInto(store, LoadImageMemory(bmp.data(), bmp.size()))) << c.bits;
     EXPECT_EQ(store.Find(WorkImage)->depth, c.bits);
-    ASSERT_TRUE(store.StartDrawing(WorkImage));
-    EXPECT_EQ(store.Find(WorkImage)->depth, c.depthWhenDrawing);
+    ASSERT_TRUE(Readable(store));
+    EXPECT_EQ(ToRgba(*store.Find(WorkImage))[3], c.readsAsDepth == 32 ? c.expected(0, 0).a : 255) << c.bits;
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelOf(store, x, y), c.expected(x, y)) << c.bits;
     }
@@ -565,7 +573,7 @@ TEST(LoadImage, BmDataNeverReachesThePngReader) {
   EXPECT_FALSE(LoadInto(store, LoadImageMemory(truncated.data(), truncated.size())));
 }
 
-TEST(LoadImage, IconLoadsButCannotBeDrawnOn) {
+TEST(LoadImage, IconLoadsWithItsPixelsNotDecoded) {
   Bytes ico{0, 0, 1, 0, 1, 0,                     // directory: one image
             48, 32, 0, 0, 1, 0, 32, 0,            // 48 x 32, 32 bits
             40, 0, 0, 0, 22, 0, 0, 0};            // 40 bytes at offset 22
@@ -573,51 +581,29 @@ TEST(LoadImage, IconLoadsButCannotBeDrawnOn) {
   ico[22] = 40;
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageMemory(ico.data(), ico.size())));
-  EXPECT_EQ(store.ImageWidth(WorkImage), 48);
-  EXPECT_EQ(store.ImageHeight(WorkImage), 32);
+  EXPECT_EQ(store.Find(WorkImage)->width, 48);
+  EXPECT_EQ(store.Find(WorkImage)->height, 32);
   EXPECT_EQ(store.Find(WorkImage)->depth, 32);
-  EXPECT_FALSE(store.StartDrawing(WorkImage));
+  EXPECT_FALSE(Readable(store));
   EXPECT_EQ(DecodeText(*store.Find(WorkImage)), "");
 }
 
 
-Bytes MakeJpeg(int width, int height, Rgba colour) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row;
-  for (int x = 0; x < width; ++x) row.insert(row.end(), {colour.r, colour.g, colour.b});
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+// A JPEG of width x height all of one colour, (200, 40, 90), at quality 95.
+Bytes SolidJpeg(int width, int height) {
+  return jpeg_fixture::MakeJpeg(
+      {.width = width, .height = height, .quality = 95, .solid = jpeg_fixture::Rgb{200, 40, 90}});
 }
 
 TEST(LoadImage, JpegLoadsAsTwentyFourBits) {
-  const Bytes jpeg = MakeJpeg(24, 16, {200, 40, 90, 0});
+  const Bytes jpeg = SolidJpeg(24, 16);
   fake::TempDir dir;
   codec_fixtures::WriteBytes(dir.File("photo.png"), jpeg);  // chosen in the PNG requester
   ImageStore store;
   ASSERT_TRUE(LoadInto(store, LoadImageFile(dir.File("photo.png"))));
   EXPECT_EQ(store.Find(WorkImage)->depth, 24);
-  ASSERT_TRUE(store.StartDrawing(WorkImage));
-  EXPECT_EQ(store.DrawingWidth(), 24);
+  ASSERT_TRUE(Readable(store));
+  EXPECT_EQ(store.Find(WorkImage)->width, 24);
   const Rgba p = PixelOf(store, 10, 8);
   EXPECT_NEAR(p.r, 200, 3);
   EXPECT_NEAR(p.g, 40, 3);
@@ -629,7 +615,7 @@ TEST(LoadImage, JpegLoadsAsTwentyFourBits) {
 }
 
 TEST(LoadImage, CutJpegKeepsTheRowsReadSoFarAndMakesUpNoRest) {
-  const Bytes jpeg = MakeJpeg(512, 2048, {200, 40, 90, 0});  // big enough that data outweighs the header
+  const Bytes jpeg = SolidJpeg(512, 2048);  // big enough that data outweighs the header
   const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
   fake::TempDir dir;
   codec_fixtures::WriteBytes(dir.File("cut.jpg"), cut);
@@ -644,7 +630,7 @@ TEST(LoadImage, CutJpegKeepsTheRowsReadSoFarAndMakesUpNoRest) {
   ASSERT_TRUE(fromFile.ok());
   EXPECT_EQ(fromFile.value.wholeRows, image.wholeRows);
   EXPECT_EQ(fromFile.value.pixels, image.pixels);
-  ASSERT_TRUE(store.StartDrawing(WorkImage));
+  ASSERT_TRUE(Readable(store));
   EXPECT_NEAR(PixelOf(store, 5, 1).r, 200, 3);
   const Rgba last = PixelOf(store, 5, 2047);
   EXPECT_EQ(last.r + last.g + last.b, 0) << "the rows after the break stay 0";
@@ -666,7 +652,7 @@ TEST(LoadImage, ProgressiveJpegLoadsWholeAndCutKeepsTheScansThatArrived) {
   EXPECT_EQ(partial.Find(WorkImage)->wholeRows, 0) << "no row has the detail of the scans that never came";
   EXPECT_EQ(progressive.Find(WorkImage)->wholeRows, 64);
   for (ImageStore* store : {&reference, &progressive, &partial}) {
-    ASSERT_TRUE(store->StartDrawing(WorkImage));
+    ASSERT_TRUE(Readable(*store));
   }
   for (int y = 0; y < 64; y += 9) {
     for (int x = 0; x < 96; x += 7) {

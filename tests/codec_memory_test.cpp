@@ -10,6 +10,7 @@
 #include "codec/image_loader.h"
 #include "codec/stream_decoder.h"
 #include "tests/support/hostile_pictures.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,13 +42,6 @@ struct Decoded {
 long ResidentKiB() { return static_cast<long>(fake::ResidentBytes() / 1024); }
 long PeakKiB() { return static_cast<long>(fake::PeakResidentBytes() / 1024); }
 
-// The colour hostile::MakeJpeg gives pixel (x, y), channel c.
-int JpegPattern(std::uint64_t x, std::uint64_t y, int c) {
-  if (c == 0) return int(60 + (x * 7 + y) % 150);
-  if (c == 1) return int(60 + (y * 5) % 150);
-  return int(90 + (x + y * 3) % 120);
-}
-
 // A JPEG's mean deviation from its pattern over a sample of its pixels, in
 // hundredths: lossy coding leaves a few levels.
 int MeanPixelError(const Image& image) {
@@ -55,7 +49,8 @@ int MeanPixelError(const Image& image) {
   const std::uint64_t width = std::uint64_t(image.width);
   for (std::uint64_t at = 12345; at < width * std::uint64_t(image.height); at += 9973) {
     for (int c = 0; c < 3; ++c, ++count) {
-      sum += std::uint64_t(std::abs(image.pixels[at * 4 + std::uint64_t(c)] - JpegPattern(at % width, at / width, c)));
+      const int want = jpeg_fixture::JpegPattern(at % width, at / width, c);
+      sum += std::uint64_t(std::abs(image.pixels[at * 4 + std::uint64_t(c)] - want));
     }
   }
   return count == 0 ? 0 : int(sum * 100 / count);

@@ -76,9 +76,9 @@ TEST(EncodePng, WorkedExampleByteForByte) {
 }
 
 TEST(EncodePng, UntouchedImageIsOpaqueBlack) {
-  ImageStore store;
-  ASSERT_TRUE(store.CreateImage(WorkImage, 300, 7));
-  const Bytes raw = CheckStructure(Encoded(*store.Find(WorkImage)), 300, 7);
+  const Result<Image> made = MakeOpaqueImage(300, 7);
+  ASSERT_TRUE(made.ok());
+  const Bytes raw = CheckStructure(Encoded(made.value), 300, 7);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (i % (300 * 4 + 1) == 0) continue;
     ASSERT_EQ(raw[i], kBlack[(i % (300 * 4 + 1) - 1) % 4]) << i;

@@ -251,9 +251,9 @@ TEST(DecodeStream, TheHeaderDecidesAndItsLengthCounts) {
     EXPECT_EQ(decoded.expectedBytes, c.expected);
     EXPECT_EQ(decoded.bytes, c.bytes);
   }
-  // An icon: drawing cannot begin on it, so nothing is read.
+  // An icon: its pixels are not decoded, so nothing is read.
   Image icon = StreamImage(20, 3, 32, Header("0000000000000004", {Chars("abcd")}));
-  icon.drawable = false;
+  icon.pixelsDecoded = false;
   const DecodedStream fromIcon = DecodeStream(icon);
   EXPECT_EQ(fromIcon.kind, StreamKind::Foreign);
   EXPECT_EQ(fromIcon.bytes, "");
@@ -301,12 +301,12 @@ TEST(DecodeText, RulesOnHandMadeImages) {
   }
 }
 
-TEST(DecodeText, NothingFromAnEmptyOrUndrawableImage) {
+TEST(DecodeText, NothingFromAnEmptyImageOrOneWhosePixelsWereNotDecoded) {
   EXPECT_EQ(DecodeText(Image{}), "");
-  ImageStore store;
-  ASSERT_TRUE(store.CreateImage(WorkImage, 8, 8));
-  Image icon = store.Take(WorkImage);
-  icon.drawable = false;
+  Result<Image> made = MakeOpaqueImage(8, 8);
+  ASSERT_TRUE(made.ok());
+  Image icon = std::move(made.value);
+  icon.pixelsDecoded = false;
   EXPECT_EQ(DecodeText(icon), "");
 }
 

@@ -6,7 +6,6 @@
 #include "app/app_state.h"
 #include "app/message_catalogue.h"
 #include "codec/image_buffer.h"
-#include "codec/pixel_stream.h"
 #include "platform/platform.h"
 
 namespace ui {
@@ -17,7 +16,6 @@ struct Session {
   platform::Platform& platform;
   app::AppState state;
   app::MessageCatalogue catalogue;
-  codec::PixelList pixels;     // the stream of the current text-to-image conversion
   codec::ImageStore images;    // numbered images: 8 banner, 10 WorkImage, 29-31 flags
   std::string decodedText;     // DecodedText: raw bytes read from the last PNG
   bool folderNotStoredTold = false;  // the user knows a last folder could not be kept

@@ -17,8 +17,10 @@ void SetStatusText(Session& session, const std::string& text);
 
 // Starts a StatusBlinker worker for the text and returns at once: five
 // times blank for 150 ms then the text for 150 ms, ending on the text. The
-// text must live for the whole run (a catalogue text). Nothing is reported
-// when the worker cannot start.
+// worker keeps its own copy of the text, so any text will do, one that goes
+// at once too. When no thread can be started the status line keeps what it
+// shows and nothing is reported: the blink is a cue beside the job's own
+// outcome, which does not depend on it.
 void BlinkStatus(Session& session, const std::string& text);
 
 // Opens the frameless "Please wait" window over the main window, below any
