@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,10 +10,10 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "codec/encode_stream.h"
 #include "codec/image_buffer.h"
 #include "codec/image_loader.h"
@@ -29,62 +28,12 @@ constexpr int kDecodeRepetitions = 11;
 // Each decode sample times this many decodes: a process's CPU time is counted in ticks of
 // 10 ms (Linux) to 15.6 ms (Windows), longer than one decode takes.
 constexpr int kDecodesPerSample = 10;
-constexpr std::size_t kLineWidth = 70;
 constexpr int kZlibLevel = 9;
 constexpr double kEncodeGoal = 1.05;  // encode / compress2 level 9
 constexpr double kDecodeGoal = 0.8;   // decode / uncompress
 
-constexpr std::array<std::string_view, 96> kWords{
-    "the", "of", "and", "a", "to", "in", "is", "was", "that", "for", "it", "with", "as", "his",
-    "on", "be", "at", "by", "had", "not", "are", "but", "from", "or", "have", "an", "they",
-    "which", "one", "you", "were", "her", "all", "she", "there", "would", "their", "we", "him",
-    "been", "has", "when", "who", "will", "more", "no", "if", "out", "so", "said", "what", "up",
-    "its", "about", "into", "than", "them", "can", "only", "other", "new", "some", "could",
-    "time", "these", "two", "may", "then", "do", "first", "any", "my", "now", "such", "like",
-    "river", "morning", "letter", "window", "quietly", "garden", "remembered", "across",
-    "village", "station", "winter", "carried", "lantern", "harbour", "slowly", "answered",
-    "mountain", "beneath", "travellers", "promise", "kitchen"};
-
-// A small deterministic generator, so every run times the same text.
-struct Random {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  std::uint32_t Next(std::uint32_t bound) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<std::uint32_t>(state % bound);
-  }
-};
-
-// English-like prose: sentences of 4 to 17 words with commas, a line break
-// before a line would pass 70 characters, now and then a blank line.
-std::string MakeProse(std::size_t bytes) {
-  Random random;
-  std::string text;
-  text.reserve(bytes + 128);
-  std::size_t column = 0;
-  while (text.size() < bytes) {
-    const std::uint32_t words = 4 + random.Next(14);
-    for (std::uint32_t i = 0; i < words; ++i) {
-      std::string word(kWords[random.Next(kWords.size())]);
-      if (i == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-      if (i + 1 == words) word += ".?!."[random.Next(4)];
-      else if (random.Next(9) == 0) word += ',';
-      if (column + 1 + word.size() > kLineWidth) {
-        text += '\n';
-        column = 0;
-        if (random.Next(12) == 0) text += '\n';
-      } else if (column != 0) {
-        text += ' ';
-        ++column;
-      }
-      text += word;
-      column += word.size();
-    }
-  }
-  text.resize(bytes);
-  return text;
-}
+using bench::MakeProse;
+using bench::Median;
 
 // CPU time of the process (user and system) in ms: on a shared machine the
 // wall clock also counts the time other programs hold the processor.
@@ -100,11 +49,6 @@ double Milliseconds(const std::function<void()>& work, int runs = 1) {
   for (int i = 1; i < runs; ++i) work();
   work();
   return (CpuMilliseconds() - start) / runs;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The drawn image's rows as a PNG stream holds them before compression:
@@ -156,6 +100,8 @@ int main() {
     drawn = codec::DrawStreamImage(pixels, text.size());
     png = codec::EncodePng(drawn.value);
   };
+  // The drawing step alone: the stream written into its picture.
+  auto draw = [&] { drawn = codec::DrawStreamImage(pixels, text.size()); };
   encode();
   if (!png.ok() || !WriteFile(path, png.value)) return 1;
   const std::vector<std::uint8_t> raw = RawRows(drawn.value);
@@ -187,12 +133,13 @@ int main() {
     stream = codec::DecodeStream(std::move(codec::LoadImageFile(path).value));
   };
 
-  std::vector<double> encodeMs, compressMs, decodeMs, streamMs, uncompressMs, libdeflateMs;
+  std::vector<double> drawMs, encodeMs, compressMs, decodeMs, streamMs, uncompressMs, libdeflateMs;
   for (int i = 0; i < kEncodeRepetitions; ++i) {
     encodeMs.push_back(Milliseconds(encode));
     compressMs.push_back(Milliseconds(compressFloor));
   }
   for (int i = 0; i < kDecodeRepetitions; ++i) {
+    drawMs.push_back(Milliseconds(draw, kDecodesPerSample));
     decodeMs.push_back(Milliseconds(decode, kDecodesPerSample));
     streamMs.push_back(Milliseconds(decodeStream, kDecodesPerSample));
     uncompressMs.push_back(Milliseconds(uncompressFloor, kDecodesPerSample));
@@ -200,11 +147,13 @@ int main() {
   }
   std::remove(path.c_str());
   libdeflate_free_decompressor(decompressor);
-  if (decoded != text || stream.bytes != text || unpacked != raw || deflated != raw) {
+  if (decoded != text || stream.bytes != text || unpacked != raw || deflated != raw || !drawn.ok() ||
+      RawRows(drawn.value) != raw) {
     std::fprintf(stderr, "round trip failed\n");
     return 1;
   }
 
+  const double drawMedian = Median(drawMs);
   const double encodeMedian = Median(encodeMs), compressMedian = Median(compressMs);
   const double decodeMedian = Median(decodeMs), uncompressMedian = Median(uncompressMs);
   const double libdeflateMedian = Median(libdeflateMs), streamMedian = Median(streamMs);
@@ -212,13 +161,14 @@ int main() {
               text.size(), static_cast<unsigned long>(packedSize));
   std::printf("encode (read, draw, EncodePng)    %8.1f ms   floor compress2 level 9 %8.1f ms   ratio %.3f\n",
               encodeMedian, compressMedian, encodeMedian / compressMedian);
+  std::printf("draw (DrawStreamImage alone)      %8.1f ms\n", drawMedian);
   std::printf("decode (load, walk into text)     %8.1f ms   floor zlib uncompress   %8.1f ms   ratio %.3f\n",
               decodeMedian, uncompressMedian, decodeMedian / uncompressMedian);
   std::printf("%48sfloor libdeflate        %8.1f ms   ratio %.3f\n", "", libdeflateMedian,
               decodeMedian / libdeflateMedian);
   std::printf("decode (load, DecodeStream)       %8.1f ms   floor zlib uncompress   %8.1f ms   ratio %.3f\n",
               streamMedian, uncompressMedian, streamMedian / uncompressMedian);
-  std::printf("medians of %d encode and %d decode samples (%d decodes each), CPU time; goals: encode <= %.2f x "
+  std::printf("medians of %d encode and %d draw and decode samples (%d each), CPU time; goals: encode <= %.2f x "
               "compress2, decode <= %.2f x uncompress\n",
               kEncodeRepetitions, kDecodeRepetitions, kDecodesPerSample, kEncodeGoal, kDecodeGoal);
   return 0;

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include "app/message_catalogue.h"
+#include "bench/bench_support.h"
 #include "codec/encode_stream.h"
 #include "codec/image_buffer.h"
 #include "codec/png_writer.h"
@@ -51,10 +52,7 @@ constexpr int kDownloadRuns = 3;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
 
 // Printable pseudo-random text with line breaks, the largest a picture holds.
 std::string MakeText() {
@@ -183,8 +181,9 @@ int main(int argc, char** argv) {
   // The main window the progress window belongs to.
   qt->OpenWindow({ui::kMainWindow, "bench", 640, 359, platform::kTitleBar});
 
-  const codec::TextRead read = codec::ReadStreamBytes(MakeText(), session.pixels);
-  const codec::Result<codec::Image> drawn = codec::DrawStreamImage(session.pixels, read.textBytes);
+  codec::PixelList pixels;
+  const codec::TextRead read = codec::ReadStreamBytes(MakeText(), pixels);
+  const codec::Result<codec::Image> drawn = codec::DrawStreamImage(pixels, read.textBytes);
   if (read.error != codec::Error::None || !drawn.ok()) {
     std::fprintf(stderr, "cannot draw the text\n");
     return 1;

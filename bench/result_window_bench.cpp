@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 
 #include "app/message_catalogue.h"
+#include "bench/bench_support.h"
 #include "bench/forwarding_platform.h"
 #include "codec/encode_stream.h"
 #include "codec/image_loader.h"
@@ -37,41 +38,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kTextBytes = 5'233'648;
 constexpr int kRuns = 5;
-constexpr int kLineLength = 70;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Prose-like text: words of a small vocabulary in sentences, lines of at
-// most 70 characters ended by CR LF.
-std::string MakeProse() {
-  static const char* const words[] = {
-      "the", "river", "ran", "quietly", "past", "old", "houses", "where", "children", "played",
-      "and", "their", "mothers", "called", "them", "home", "for", "supper", "when", "evening",
-      "light", "turned", "golden", "over", "fields", "of", "wheat", "a", "dog", "barked",
-      "somewhere", "beyond", "hill", "while", "wind", "carried", "smell", "rain", "across", "valley"};
-  std::string text;
-  std::string line;
-  unsigned seed = 12345;
-  int sentence = 0;
-  while (text.size() < kTextBytes) {
-    seed = seed * 1103515245u + 12345u;
-    std::string word = words[(seed >> 16) % std::size(words)];
-    if (sentence == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-    if (++sentence > 8 + static_cast<int>((seed >> 8) % 9)) word += '.', sentence = 0;
-    if (line.size() + 1 + word.size() > kLineLength) {
-      text += line + "\r\n";
-      line.clear();
-    }
-    line += line.empty() ? word : " " + word;
-  }
-  text.resize(kTextBytes);
-  return text;
-}
+using bench::Median;
 
 // The same bytes with every line break turned into blanks.
 std::string OneLine(std::string text) {
@@ -183,7 +153,7 @@ int main(int argc, char** argv) {
   session.state = app::MakeAppState(dir.string(), dir.string());
   session.catalogue = app::FillCatalogue(app::kEnglish, session.state.VersionString, session.state.ContactsText);
 
-  const std::string prose = MakeProse();
+  const std::string prose = bench::MakeProse(kTextBytes, "\r\n");
   const struct {
     const char* name;
     std::string text;

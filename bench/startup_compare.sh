@@ -24,7 +24,10 @@ starts=${3:-10}
 [ -n "${WINEPREFIX:-}" ] || { echo "startup_compare: set WINEPREFIX (build-windows/wine)" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "startup_compare: xdotool is not installed" >&2; exit 1; }
 
-main_title='^LETTERLOOM by ORVANTO v2\.0 beta6$'
+# The main window's title shows the version the program itself gives (dots matched as dots).
+version=$("$linux_program" --version)  # answered before any window
+version=${version#letterloom }
+main_title="^LETTERLOOM by ORVANTO v${version//./\\.}\$"
 start_limit_ns=30000000000  # a start that shows no window within 30 s has failed
 settle=0.5                  # as kSettleMs in win32_startup_bench.cpp
 work=$(mktemp -d)

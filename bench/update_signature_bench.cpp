@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/support/zip_fixture.h"
 #include "tests/update/scripted_server.h"
 #include "tests/update/signing_fixture.h"
@@ -35,10 +36,7 @@ constexpr int kRounds = 21;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
 
 double TimeMs(const std::function<void()>& work) {
   const Clock::time_point start = Clock::now();

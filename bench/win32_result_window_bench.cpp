@@ -27,6 +27,7 @@
 #include <richedit.h>
 #include <Scintilla.h>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
 
@@ -36,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kTextBytes = 5'233'648;
 constexpr int kRuns = 5;
 constexpr int kKeys = 5;
-constexpr std::size_t kLineLength = 70;
 constexpr int kResultWindow = 11;
 constexpr int kEditor = 12;
 constexpr DWORD kControlTimeLimitMs = 120'000;
@@ -44,37 +44,8 @@ constexpr std::size_t kStreamPiece = 64 * 1024;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// Prose-like text: words of a small vocabulary in sentences, lines of at
-// most 70 characters ended by "\n" (the line end the editor is given).
-std::string MakeProse(std::size_t bytes) {
-  static const char* const words[] = {
-      "the", "river", "ran", "quietly", "past", "old", "houses", "where", "children", "played",
-      "and", "their", "mothers", "called", "them", "home", "for", "supper", "when", "evening",
-      "light", "turned", "golden", "over", "fields", "of", "wheat", "a", "dog", "barked",
-      "somewhere", "beyond", "hill", "while", "wind", "carried", "smell", "rain", "across", "valley"};
-  std::string text;
-  std::string line;
-  unsigned seed = 12345;
-  int sentence = 0;
-  while (text.size() < bytes) {
-    seed = seed * 1103515245u + 12345u;
-    std::string word = words[(seed >> 16) % std::size(words)];
-    if (sentence == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-    if (++sentence > 8 + static_cast<int>((seed >> 8) % 9)) word += '.', sentence = 0;
-    if (line.size() + 1 + word.size() > kLineLength) {
-      text += line + "\n";
-      line.clear();
-    }
-    line += line.empty() ? word : " " + word;
-  }
-  text.resize(bytes);
-  return text;
-}
+using bench::MakeProse;  // lines ended by "\n", the line end the editor is given
+using bench::Median;
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/road/letterloom_exe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win32_driver.h"
@@ -43,12 +44,7 @@ struct Start {
 };
 
 // The middle value; for an even count, the mean of the two middle ones.
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const std::size_t half = values.size() / 2;
-  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
-}
+using bench::Median;
 
 // One start; false (with a message) when the main window did not come or
 // the program did not end when closed.

@@ -13,7 +13,7 @@
 #include "app/settings_file.h"
 #include "sysio/io_status.h"
 #include "sysio/path_names.h"
-#include "tests/support/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "tests/support/temp_settings_dir.h"
 
 namespace app {

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "app/message_catalogue.h"
-#include "tests/support/fake_platform.h"
+#include "platform/fake/fake_platform.h"
+#include "resources/version.h"
 
 namespace app {
 namespace {
@@ -75,7 +76,7 @@ TEST(AppState, PathsGetOneTrailingSeparator) {
 
 TEST(AppState, StartValues) {
   const AppState state = MakeAppState("/w", "/tmp");
-  EXPECT_EQ(state.VersionString, "2.0 beta6");
+  EXPECT_EQ(state.VersionString, resources::kVersionText);
   const std::string server = std::string("http://") + UpdateHost();
   EXPECT_EQ(state.UpdateInfoUrl, server + "/fr/downloads/letterloom.txt");
 #ifdef _WIN32

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/version_text.h"
 #include "tests/support/zip_fixture.h"
 #include "tests/update/archive_fixture.h"
 #include "tests/update/deb_fixture.h"
@@ -81,6 +83,13 @@ const Reply kArchiveTrickling("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_st
                                   "\r\n\r\n",
                               "P", false, 50);
 
+// This build's version in capitals: another version to the check, which compares exactly.
+std::string VersionInCapitals() {
+  std::string version = fake::VersionText();
+  for (char& c : version) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return version;
+}
+
 // How the job ended, as the user sees it.
 enum class Outcome { UpToDate, NoNetwork, NoVersion, Declined, Saved, Missing };
 
@@ -93,7 +102,7 @@ struct JobCase {
   bool answerYes = false;
   std::optional<Reply> archive;  // nothing: the archive is not found
   Outcome outcome;
-  const char* offered = "";      // the version in the question
+  std::string offered = "";      // the version in the question
   Cause cause = Cause::None;
 };
 
@@ -161,7 +170,7 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
   if (asked) {
     const fake::MessageBoxCall& question = fake.messageBoxes[0];
     EXPECT_EQ(question.title, texts.MsgUpdateCaption);
-    EXPECT_EQ(question.text, "Version " + std::string(c.offered) + texts.MsgUpdateOnline + texts.MsgWhatsNew);
+    EXPECT_EQ(question.text, "Version " + c.offered + texts.MsgUpdateOnline + texts.MsgWhatsNew);
     EXPECT_EQ(question.type, platform::kMbYesNo);
     EXPECT_TRUE(progressOpenAtBox[0]) << "the progress window stays behind the question";
     EXPECT_EQ(statusAtBox[0], "") << "the status line says nothing of an earlier outcome under the question";
@@ -218,13 +227,15 @@ TEST_P(UpdateJob, EndsAsTheUserShouldSee) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, UpdateJob,
     testing::Values(
-        JobCase{"SameVersion", "*-2.0 beta6-*", false, {}, Outcome::UpToDate},
-        JobCase{"SameVersionAmongOtherText", "Letterloom\r\n*-2.0 beta6-*\r\n*-9.9-*", false, {},
+        JobCase{"SameVersion", "*-" + fake::VersionText() + "-*", false, {}, Outcome::UpToDate},
+        JobCase{"SameVersionAmongOtherText", "Letterloom\r\n*-" + fake::VersionText() + "-*\r\n*-9.9-*", false, {},
                 Outcome::UpToDate},
         JobCase{"NewerDeclined", "*-2.1-*", false, {}, Outcome::Declined, "2.1"},
         JobCase{"OlderIsOfferedToo", "*-2.0 beta5-*", false, {}, Outcome::Declined, "2.0 beta5"},
-        JobCase{"OtherCaseIsOffered", "*-2.0 BETA6-*", false, {}, Outcome::Declined, "2.0 BETA6"},
-        JobCase{"BlanksCount", "*- 2.0 beta6-*", false, {}, Outcome::Declined, " 2.0 beta6"},
+        JobCase{"OtherCaseIsOffered", "*-" + VersionInCapitals() + "-*", false, {}, Outcome::Declined,
+                VersionInCapitals()},
+        JobCase{"BlanksCount", "*- " + fake::VersionText() + "-*", false, {}, Outcome::Declined,
+                " " + fake::VersionText()},
         JobCase{"VersionFileMissing", "", false, {}, Outcome::NoVersion},
         JobCase{"NoMarkers", "2.0 beta7", false, {}, Outcome::NoVersion},
         JobCase{"NoStartMarker", "2.1-*", false, {}, Outcome::NoVersion},

@@ -493,7 +493,7 @@ class WithNginx : public UpdateJobTest<NginxServer> {
     key = maker.Key();
     server = std::make_unique<NginxServer>(std::map<std::string, std::string>{
         {kInfoPath, "Letterloom\n*-2.1-*\n"},
-        {kSameVersionPath, "*-2.0 beta6-*"},
+        {kSameVersionPath, std::string("*-") + resources::kVersionText + "-*"},
         {kArchivePath, ArchiveBytes()},
         {std::string(kArchivePath) + ".sig", maker.Sign(ArchiveBytes())},
     });

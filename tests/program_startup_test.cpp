@@ -29,10 +29,11 @@
 #include "sysio/io_status.h"
 #include "sysio/path_names.h"
 #include "tests/support/codec_fixtures.h"
-#include "tests/support/fake_platform.h"
+#include "platform/fake/fake_platform.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_settings_dir.h"
+#include "tests/support/version_text.h"
 #include "ui/language_window.h"
 #include "ui/main_window.h"
 #include "ui/status_line.h"
@@ -93,7 +94,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyDirectoryAsksThenOpensTheMainWindowInThat
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(LanguageWindowOpenings(), 1);
   EXPECT_EQ(dir.ReadSettings(), kEnglishChosen);
-  EXPECT_EQ(mainTitle, "LETTERLOOM by ORVANTO v2.0 beta6");
+  EXPECT_EQ(mainTitle, fake::MainTitle());
   EXPECT_EQ(statusText, "Convert !");
   EXPECT_EQ(clipboardCaption, "CLIPBOARD TXT -> PNG");
   EXPECT_EQ(platform.platformLanguage, "en");

@@ -24,6 +24,7 @@
 #include "tests/support/qt_child_script.h"
 #include "tests/support/qt_backend.h"
 #include "tests/support/temp_settings_dir.h"
+#include "tests/support/version_text.h"
 #include "tests/update/scripted_server.h"
 #include "ui/numbers.h"
 
@@ -45,7 +46,7 @@ constexpr int kTricklePauseMs = 900;
 constexpr long long kCancelWithinMs = 1000;
 const std::string kSettingsInEnglish = "[Fran\xE7" "ais]\r\nLNG = 0\r\n[English]\r\nLNG = 1\r\n[Deutsch]\r\nLNG = 0\r\n"
                                        "[LASTDIR]\r\nc:\\\r\nc:\\\r\n";
-const QString kMainTitle = "LETTERLOOM by ORVANTO v2.0 beta6";
+const QString kMainTitle = QString::fromStdString(fake::MainTitle());
 
 QWidget* MainWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -19,6 +19,7 @@
 #include "tests/support/qt_child_script.h"
 #include "tests/support/qt_backend.h"
 #include "tests/support/temp_settings_dir.h"
+#include "tests/support/version_text.h"
 #include "ui/language_window.h"
 #include "ui/main_window.h"
 #include "ui/status_line.h"
@@ -57,7 +58,7 @@ void CheckGeometry(QWidget* widget, QRect expected, const std::string& what) {
   Check(widget->geometry() == expected, what + " geometry");
 }
 
-const QString kMainTitle = "LETTERLOOM by ORVANTO v2.0 beta6";
+const QString kMainTitle = QString::fromStdString(fake::MainTitle());
 
 std::deque<Step> FirstStartScript(ui::Session& session) {
   platform::Platform& platform = session.platform;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/session_fixture.h"
+#include "tests/support/version_text.h"
 #include "ui/palette.h"
 #include "ui/status_line.h"
 
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, EveryGadgetHasANameInTheChosenLanguage) {
 TEST_F(MainWindowTest, OpensCentredFixedWindowWithBannerThenTipThenColoursWindowLast) {
   ASSERT_TRUE(ui::OpenMainWindow(session));
   const platform::WindowSpec& spec = platform.windows.at(ui::kMainWindow).spec;
-  EXPECT_EQ(spec.title, "LETTERLOOM by ORVANTO v2.0 beta6");
+  EXPECT_EQ(spec.title, fake::MainTitle());
   EXPECT_EQ(spec.clientWidth, 640);
   EXPECT_EQ(spec.clientHeight, 359);
   EXPECT_EQ(spec.style, platform::kTitleBar | platform::kSystemMenu | platform::kMinimizeBox);

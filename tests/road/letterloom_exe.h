@@ -2,14 +2,32 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "resources/version.h"
 
 namespace road {
 
+// The main window's title, which shows this build's version, widened at compile time (it is
+// ASCII) so that it can be handed to the Windows calls as it is.
+constexpr auto MainTitleChars() {
+  constexpr std::string_view kPrefix = "LETTERLOOM by ORVANTO v";
+  constexpr std::string_view kVersion = resources::kVersionText;
+  std::array<wchar_t, kPrefix.size() + kVersion.size() + 1> title{};
+  std::size_t at = 0;
+  for (const char c : kPrefix) title[at++] = static_cast<wchar_t>(c);
+  for (const char c : kVersion) title[at++] = static_cast<wchar_t>(c);
+  return title;
+}
+inline constexpr auto kMainTitleChars = MainTitleChars();
+
 inline constexpr wchar_t kProgramClass[] = L"LetterloomWindow";
 inline constexpr wchar_t kLanguageTitle[] = L"Letterloom Language";
-inline constexpr wchar_t kMainTitle[] = L"LETTERLOOM by ORVANTO v2.0 beta6";
+inline constexpr const wchar_t* kMainTitle = kMainTitleChars.data();
 
 // The settings file after a first start with English chosen: the default
 // content rewritten, its two folder lines read as keys with empty values.

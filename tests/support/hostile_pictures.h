@@ -1,7 +1,6 @@
 // Makes hostile pictures (huge size claims over little data, chunk floods) for tests, benchmarks and fuzz seeds.
 #pragma once
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/jpeg_fixture.h"
 
 namespace hostile {
 
@@ -155,56 +156,9 @@ inline Bytes TextFloodPng(int chunks, std::uint64_t inflatedBytes) {
   return png;
 }
 
-// What MakeJpeg makes: width x height of 3 components in a pattern of
-// colours, the colour planes halved both ways (4:2:0) unless `fullColour`;
-// arithmetic-coded instead of Huffman-coded when `arithmetic`, with a
-// restart marker every `restartRows` rows of blocks when that is not 0.
-struct JpegSpec {
-  int width = 64;
-  int height = 64;
-  bool progressive = false;
-  bool fullColour = false;
-  int quality = 90;
-  bool arithmetic = false;
-  int restartRows = 0;
-};
-
-inline Bytes MakeJpeg(const JpegSpec& spec) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(spec.width);
-  info.image_height = static_cast<JDIMENSION>(spec.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, spec.quality, TRUE);
-  if (spec.fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-  if (spec.progressive) jpeg_simple_progression(&info);
-  info.arith_code = spec.arithmetic ? TRUE : FALSE;
-  info.restart_in_rows = spec.restartRows;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(std::size_t(spec.width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const unsigned y = info.next_scanline;
-    for (int x = 0; x < spec.width; ++x) {
-      row[std::size_t(x) * 3] = static_cast<std::uint8_t>(60 + (x * 7 + y) % 150);
-      row[std::size_t(x) * 3 + 1] = static_cast<std::uint8_t>(60 + (y * 5) % 150);
-      row[std::size_t(x) * 3 + 2] = static_cast<std::uint8_t>(90 + (x + y * 3) % 120);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
-}
+// JPEGs are made by the one JPEG fixture; these names keep the hostile pictures' spelling.
+using jpeg_fixture::JpegSpec;
+using jpeg_fixture::MakeJpeg;
 
 // Rewrites the size in a JPEG's frame header (SOF0, SOF2, SOF9 or SOF10:
 // Huffman or arithmetic, sequential or progressive) so that it claims
