@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "text/utf8.h"
-#include "ui/text_bytes.h"
+#include "text/shown_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (valid != text::IsValidUtf8(bytes) || (valid && again != bytes)) std::abort();
 
-  const ui::ShownText shown = ui::ShowBytes(bytes);
+  const text::ShownText shown = text::ShowBytes(bytes);
   if (!text::IsValidUtf8(shown.shown)) std::abort();  // the editor takes UTF-8 only
-  if (ui::BytesFromEditor(shown, shown.shown).bytes != bytes) std::abort();
-  if (!text::IsValidUtf8(ui::ClipboardTextFor(shown.encoding, shown.original))) std::abort();
+  if (text::BytesFromEditor(shown, shown.shown).bytes != bytes) std::abort();
+  if (!text::IsValidUtf8(text::ClipboardTextFor(shown.encoding, shown.original))) std::abort();
 
   // An edited text: the input itself typed into the editor must come out as
   // UTF-8 whenever it is not Windows-1252, and copy as UTF-8 either way.
-  const ui::EditorBytes edited = ui::BytesFromEditor(shown, std::string_view(bytes).substr(size / 2));
-  if (edited.encoding == ui::TextEncoding::Utf8 && !text::IsValidUtf8(edited.bytes)) std::abort();
-  if (!text::IsValidUtf8(ui::ClipboardTextFor(edited.encoding, edited.bytes))) std::abort();
+  const text::EditorBytes edited = text::BytesFromEditor(shown, std::string_view(bytes).substr(size / 2));
+  if (edited.encoding == text::TextEncoding::Utf8 && !text::IsValidUtf8(edited.bytes)) std::abort();
+  if (!text::IsValidUtf8(text::ClipboardTextFor(edited.encoding, edited.bytes))) std::abort();
   return 0;
 }

@@ -8,13 +8,20 @@
 #include "app/message_catalogue.h"
 #include "app/settings_file.h"
 #include "sysio/user_file.h"
+#include "text/shown_text.h"
 #include "ui/file_name.h"
 #include "ui/requesters.h"
 #include "ui/status_line.h"
-#include "ui/text_bytes.h"
 
 namespace ui {
 namespace {
+
+using text::BytesFromEditor;
+using text::ClipboardTextFor;
+using text::EditorBytes;
+using text::ShowBytes;
+using text::ShownText;
+using text::TextEncoding;
 
 constexpr int kWindowX = 330;
 constexpr int kWindowY = 155;

@@ -1,23 +1,13 @@
 // Converts between raw text bytes and the editor's UTF-8 text, keeping encoding and line ends.
-#include "ui/text_bytes.h"
+#include "text/shown_text.h"
 
 #include <algorithm>
 
 #include "text/utf8.h"
 #include "text/windows1252.h"
 
-namespace ui {
+namespace text {
 namespace {
-
-// The rules of the text layer, named here without it: `text` is also what this file calls a
-// text being shown.
-using text::AppendUtf8;
-using text::DecodeUtf8;
-using text::FromWindows1252;
-using text::IsValidUtf8;
-using text::kReplacementCharacter;
-using text::ToWindows1252;
-using text::Utf8Char;
 
 constexpr char32_t kLineSeparator = 0x2028;
 constexpr char32_t kParagraphSeparator = 0x2029;
@@ -142,4 +132,4 @@ std::string ClipboardTextFor(TextEncoding encoding, std::string_view bytes) {
   return out;
 }
 
-}  // namespace ui
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace text {
 
 enum class TextEncoding { Utf8, Windows1252 };
 enum class LineEndStyle { Lf, CrLf, Cr };
@@ -54,4 +54,4 @@ EditorBytes BytesFromEditor(const ShownText& text, std::string_view editorText);
 // Zero bytes cannot be on the clipboard: they are left out.
 std::string ClipboardTextFor(TextEncoding encoding, std::string_view bytes);
 
-}  // namespace ui
+}  // namespace text

@@ -1,5 +1,5 @@
 // Raw bytes shown in the result editor and given back: encoding, line ends, exact round trips.
-#include "ui/text_bytes.h"
+#include "text/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 
 namespace {
 
-using ui::BytesFromEditor;
-using ui::LineEndStyle;
-using ui::ShowBytes;
-using ui::TextEncoding;
+using text::BytesFromEditor;
+using text::EditorBytes;
+using text::ShownText;
+using text::LineEndStyle;
+using text::ShowBytes;
+using text::TextEncoding;
 
 struct ShowCase {
   const char* name;
@@ -28,11 +30,11 @@ class ShowBytesTest : public ::testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShowBytesTest, ShowsAndGivesBackTheSameBytesWhenUnedited) {
   const ShowCase& c = GetParam();
-  const ui::ShownText text = ShowBytes(c.bytes);
+  const ShownText text = ShowBytes(c.bytes);
   EXPECT_EQ(text.encoding, c.encoding);
   EXPECT_EQ(text.lineEnd, c.lineEnd);
   EXPECT_EQ(text.shown, c.shown);
-  const ui::EditorBytes back = BytesFromEditor(text, text.shown);
+  const EditorBytes back = BytesFromEditor(text, text.shown);
   EXPECT_EQ(back.bytes, c.bytes);
   EXPECT_EQ(back.encoding, c.encoding);
 }
@@ -65,9 +67,9 @@ TEST(TextBytes, EveryWindows1252ByteSurvivesAnEdit) {
   for (int b = 1; b < 256; ++b) {
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   }
-  const ui::ShownText text = ShowBytes(all);
+  const ShownText text = ShowBytes(all);
   ASSERT_EQ(text.encoding, TextEncoding::Windows1252);
-  const ui::EditorBytes edited = BytesFromEditor(text, text.shown + "!");
+  const EditorBytes edited = BytesFromEditor(text, text.shown + "!");
   EXPECT_EQ(edited.bytes, all + "!");
   EXPECT_EQ(edited.encoding, TextEncoding::Windows1252);
 }
@@ -86,7 +88,7 @@ class EditedTextTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditedTextTest, KeepsTheOriginalsEncodingAndLineEndsAndLosesNoCharacter) {
   const EditCase& c = GetParam();
-  const ui::EditorBytes back = BytesFromEditor(ShowBytes(c.original), c.edited);
+  const EditorBytes back = BytesFromEditor(ShowBytes(c.original), c.edited);
   EXPECT_EQ(back.bytes, c.expected);
   EXPECT_EQ(back.encoding, c.encoding);
 }
@@ -116,21 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
 // a zero byte, in either encoding.
 TEST(TextBytes, ZeroBytesAreShownAsASignAndComeBackFromAnEdit) {
   for (const std::string& bytes : {std::string("x\0y\r\n\0", 6), std::string("\xE9\0\xFF\0", 4)}) {
-    const ui::ShownText shown = ui::ShowBytes(bytes);
+    const ShownText shown = ShowBytes(bytes);
     EXPECT_EQ(shown.zeroBytes, 2u);
     EXPECT_EQ(std::count(shown.shown.begin(), shown.shown.end(), '\0'), 0);
-    EXPECT_EQ(ui::BytesFromEditor(shown, shown.shown).bytes, bytes);
-    const ui::EditorBytes edited = ui::BytesFromEditor(shown, shown.shown + "!");
+    EXPECT_EQ(BytesFromEditor(shown, shown.shown).bytes, bytes);
+    const EditorBytes edited = BytesFromEditor(shown, shown.shown + "!");
     EXPECT_EQ(edited.bytes, bytes + "!");
     EXPECT_EQ(edited.encoding, shown.encoding);
   }
   // Without zero bytes in the original, the sign is a character like any other.
-  EXPECT_EQ(ui::BytesFromEditor(ui::ShowBytes("a"), "a\u2592").bytes, "a\u2592");
+  EXPECT_EQ(BytesFromEditor(ShowBytes("a"), "a\u2592").bytes, "a\u2592");
 }
 
 TEST(TextBytes, ClipboardTextIsUtf8WhateverTheEncoding) {
-  EXPECT_EQ(ui::ClipboardTextFor(TextEncoding::Windows1252, "caf\xE9\x80\r\n"), "caf\xC3\xA9\xE2\x82\xAC\r\n");
-  EXPECT_EQ(ui::ClipboardTextFor(TextEncoding::Utf8, "\xE2\x9C\x93\r\n"), "\xE2\x9C\x93\r\n");
+  EXPECT_EQ(text::ClipboardTextFor(TextEncoding::Windows1252, "caf\xE9\x80\r\n"), "caf\xC3\xA9\xE2\x82\xAC\r\n");
+  EXPECT_EQ(text::ClipboardTextFor(TextEncoding::Utf8, "\xE2\x9C\x93\r\n"), "\xE2\x9C\x93\r\n");
 }
 
 }  // namespace
