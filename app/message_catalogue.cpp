@@ -175,6 +175,19 @@ const std::array kWordings = {
     Wording{&MessageCatalogue::MsgNotSignedByMaker, "Le téléchargement n'est pas signé par son éditeur",
             "The download is not signed by its maker", "Der Download ist nicht von seinem Hersteller signiert"},
     Wording{&MessageCatalogue::MsgEscToCancel, "Échap pour annuler", "Esc to cancel", "Esc zum Abbrechen"},
+    // The web page's own texts.
+    Wording{&MessageCatalogue::MsgClipboardRefused,
+            "Le navigateur ne laisse pas cette page utiliser le presse papier",
+            "The browser does not let this page use the clipboard",
+            "Der Browser lässt diese Seite die Zwischenablage nicht benutzen"},
+    Wording{&MessageCatalogue::MsgDropHint,
+            "Déposez un fichier texte ou une image PNG n'importe où sur cette page",
+            "Drop a text file or a PNG picture anywhere on this page",
+            "Legen Sie eine Textdatei oder ein PNG-Bild irgendwo auf dieser Seite ab"},
+    Wording{&MessageCatalogue::MsgStaysLocal,
+            "Rien n'est envoyé : la conversion se fait dans ce navigateur",
+            "Nothing is sent anywhere: the conversion runs in this browser",
+            "Nichts wird gesendet: die Umwandlung läuft in diesem Browser"},
 };
 
 // The opening of the thanks line of the credits.

@@ -72,9 +72,12 @@ inline constexpr const char* kDeutsch = "Deutsch";
   X(MsgArchiveDamaged) \
   X(MsgArchiveUnsafe) \
   X(MsgNotSignedByMaker) \
-  X(MsgEscToCancel)    /* on the status line while the update check waits */
+  X(MsgEscToCancel)    /* on the status line while the update check waits */ \
+  X(MsgClipboardRefused)  /* the web page: the browser will not let it use the clipboard */ \
+  X(MsgDropHint)       /* the web page: where files may be dropped */ \
+  X(MsgStaysLocal)     /* the web page: that nothing leaves the browser */
 
-// All 58 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
+// All 61 texts, UTF-8. A "%1" or "%2" in a text stands for a value that
 // FillIn puts in its place.
 struct MessageCatalogue {
 #define LETTERLOOM_CATALOGUE_MEMBER(key) std::string key;

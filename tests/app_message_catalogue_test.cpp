@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "resources/version.h"
+
 namespace app {
 namespace {
 
 const char* const kLanguages[] = {kFrench, kEnglish, kDeutsch};
-constexpr const char* kVersion = "2.0 beta6";
+constexpr const char* kVersion = resources::kVersionText;
 constexpr const char* kContacts = "\r\nMAKER : http://maker.example\r\nHelper : http://helper.example";
 
 MessageCatalogue Fill(const char* language) { return FillCatalogue(language, kVersion, kContacts); }
@@ -35,7 +37,7 @@ TEST(MessageCatalogue, EveryKeyFilledInEveryLanguage) {
     EXPECT_TRUE(names.insert(keys[i].first).second) << keys[i].first;
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(keys[i].second, keys[j].second) << keys[i].first;
   }
-  EXPECT_EQ(names.size(), 58u);
+  EXPECT_EQ(names.size(), 61u);
   for (const char* language : kLanguages) {
     const MessageCatalogue catalogue = Fill(language);
     for (const auto& [name, member] : CatalogueKeys()) {
@@ -101,7 +103,7 @@ TEST(MessageCatalogue, BlanksAtTheJoins) {
 }
 
 TEST(MessageCatalogue, WhatsNewEmbedsTheVersion) {
-  EXPECT_EQ(Fill(kDeutsch).MsgWhatsNew.rfind("\n 2.0 beta6 - Was ist neu ?\n> Neuer Code\n", 0), 0u);
+  EXPECT_EQ(Fill(kDeutsch).MsgWhatsNew.rfind(std::string("\n ") + kVersion + " - Was ist neu ?\n> Neuer Code\n", 0), 0u);
   EXPECT_EQ(FillCatalogue(kEnglish, "3.1", kContacts).MsgWhatsNew.rfind("\n 3.1 - What's new ?\n", 0), 0u);
   EXPECT_TRUE(Fill(kFrench).MsgWhatsNew.ends_with("> Le Format PNG est maintenant le seul accept\xC3\xA9"));
 }

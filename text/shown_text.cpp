@@ -75,7 +75,12 @@ ShownText ShowBytes(std::string bytes) {
       ++text.zeroBytes;
       ++i;
     } else if (text.encoding == TextEncoding::Utf8) {
-      shown += bytes[i++];
+      // A run of bytes shown as they are, up to the next CR or zero byte, in one append ("\n"
+      // is shown as it is too): a text of megabytes is not copied a byte at a time.
+      std::size_t run = i + 1;
+      while (run < bytes.size() && bytes[run] != '\r' && bytes[run] != '\0') ++run;
+      shown.append(bytes, i, run - i);
+      i = run;
     } else {
       AppendUtf8(shown, FromWindows1252(bytes[i++]));
     }
