@@ -45,6 +45,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 get_filename_component(_letterloom_wine_tmp "${LETTERLOOM_WINEPREFIX}" DIRECTORY)
 set(_letterloom_wine_tmp "${_letterloom_wine_tmp}/tmp")
 file(MAKE_DIRECTORY "${_letterloom_wine_tmp}")
+# tools/wine-run starts a program again only when Wine could not start it (see there).
+get_filename_component(_letterloom_wine_run "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env "WINEPREFIX=${LETTERLOOM_WINEPREFIX}" "TMPDIR=${_letterloom_wine_tmp}"
-    WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+    WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" ${_letterloom_wine_run})
