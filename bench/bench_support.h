@@ -1,8 +1,9 @@
-// What the benchmarks share: the median of their samples and the prose they time.
+// What the benchmarks share: milliseconds, the median of their samples and the prose they time.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace bench {
+
+// A duration in milliseconds, with its fraction.
+template <class Rep, class Period>
+double Ms(std::chrono::duration<Rep, Period> d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The median of `values`: the middle one, or for an even count the mean of the two middle
 // ones (as bench/startup_compare.sh takes it); 0 when there are none.

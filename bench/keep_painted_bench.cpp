@@ -50,9 +50,8 @@ constexpr int kRepaintAskMs = 10;
 constexpr int kWriteRuns = 9;
 constexpr int kDownloadRuns = 3;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 using bench::Median;
+using bench::Ms;
 
 // Printable pseudo-random text with line breaks, the largest a picture holds.
 std::string MakeText() {

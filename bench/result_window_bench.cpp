@@ -39,9 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kTextBytes = 5'233'648;
 constexpr int kRuns = 5;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 using bench::Median;
+using bench::Ms;
 
 // The same bytes with every line break turned into blanks.
 std::string OneLine(std::string text) {

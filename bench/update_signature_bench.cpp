@@ -34,9 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kArchiveBytes = 2'600'000;
 constexpr int kRounds = 21;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 using bench::Median;
+using bench::Ms;
 
 double TimeMs(const std::function<void()>& work) {
   const Clock::time_point start = Clock::now();

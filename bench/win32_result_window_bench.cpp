@@ -42,10 +42,9 @@ constexpr int kEditor = 12;
 constexpr DWORD kControlTimeLimitMs = 120'000;
 constexpr std::size_t kStreamPiece = 64 * 1024;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 using bench::MakeProse;  // lines ended by "\n", the line end the editor is given
 using bench::Median;
+using bench::Ms;
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');

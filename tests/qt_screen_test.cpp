@@ -29,6 +29,7 @@
 namespace {
 
 using qttest::Check;
+using qttest::SelfPath;
 
 using Clock = std::chrono::steady_clock;
 
@@ -194,12 +195,6 @@ TEST(QtScreenChild, DISABLED_ProgressWindowOnTheRootWindow) {
               duringWait);
   std::fflush(stdout);
   ui.EndProcess(0);
-}
-
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
 std::string RunCaptured(const std::string& command) {

@@ -31,6 +31,7 @@
 namespace {
 
 using qttest::Check;
+using qttest::SelfPath;
 using qttest::RunScript;
 using qttest::Step;
 
@@ -163,12 +164,6 @@ TEST(QtUpdateChild, DISABLED_TricklingDownloadCancelledWithEscape) {
     RunScript(&script.steps, kChildGuardMs);
   };
   program::RunProgram(*platform, hooks);
-}
-
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 // The desktop program waits on a server that sends its archive a byte every

@@ -27,6 +27,7 @@
 namespace {
 
 using qttest::Check;
+using qttest::SelfPath;
 using qttest::RunScript;
 using qttest::Step;
 
@@ -129,12 +130,6 @@ TEST(QtWindowsChild, DISABLED_FirstStartMainWindowAndCloseDuringBlink) {
     return jobs;
   };
   program::RunProgram(*platform, hooks);
-}
-
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 TEST(QtWindows, FirstStartShowsBothWindowsAndClosingDuringABlinkExitsZero) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +15,13 @@
 namespace qttest {
 
 inline constexpr int kStepPollMs = 10;
+
+// This test program's own path, to start it again as the child.
+inline std::string SelfPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
 
 // In the child a failed check ends the process with a message: the program
 // leaves through _Exit, so gtest's own bookkeeping would never be reported.

@@ -18,10 +18,12 @@ using fake::ZipEntry;
 
 // --- zip ---------------------------------------------------------------------------------
 
-inline std::string RawDeflate(const std::string& content) {
+// `content` compressed at level 9 in the format `windowBits` selects (zlib's rule: negative
+// for raw deflate, 16 + MAX_WBITS for gzip).
+inline std::string Compressed(const std::string& content, int windowBits) {
   z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+  deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())) + 32, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
   stream.avail_in = static_cast<uInt>(content.size());
   stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -31,6 +33,8 @@ inline std::string RawDeflate(const std::string& content) {
   deflateEnd(&stream);
   return out;
 }
+
+inline std::string RawDeflate(const std::string& content) { return Compressed(content, -MAX_WBITS); }
 
 inline ZipEntry Deflated(const std::string& name, const std::string& content) {
   return {name, RawDeflate(content), 8, fake::Crc32(content), static_cast<std::uint32_t>(content.size())};
@@ -119,19 +123,7 @@ inline std::string MakeTar(const std::vector<TarEntry>& entries) {
   return tar + std::string(1024, '\0');
 }
 
-inline std::string Gzip(const std::string& content) {
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-  stream.avail_in = static_cast<uInt>(content.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+inline std::string Gzip(const std::string& content) { return Compressed(content, 16 + MAX_WBITS); }
 
 inline void PutXzVarint(std::string& out, std::uint64_t value) {
   while (value >= 0x80) {
